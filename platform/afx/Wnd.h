@@ -28,13 +28,6 @@ class CFile;
 #define VTS_PVARIANT "\x4C"
 #define VTS_NONE ""
 
-struct MSG {
-    HWND hwnd = nullptr;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
 class CWnd : public CCmdTarget {
     DECLARE_DYNCREATE(CWnd)
 public:
@@ -44,7 +37,7 @@ public:
     CWnd& operator=(const CWnd&) = delete;
 
     HWND m_hWnd = nullptr;
-    COleControlSite* m_pCtrlSite = nullptr; // set while bound to a hosted component
+    COleControlSite* m_pCtrlSite = nullptr;      // set while bound to a hosted component
     COleControlContainer* m_pCtrlCont = nullptr; // set on a window that hosts components
 
     [[nodiscard]] HWND GetSafeHwnd() const { return m_hWnd; }
@@ -101,8 +94,8 @@ public:
 
     // Hosted components
     BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect,
-                       CWnd* pParentWnd, UINT nID, CFile* pPersist = nullptr,
-                       BOOL bStorage = FALSE, BSTR bstrLicKey = nullptr);
+                       CWnd* pParentWnd, UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE,
+                       BSTR bstrLicKey = nullptr);
     // Dispatch calls; a failing call throws COleDispatchException.
     void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
                       const BYTE* pbParamInfo, ...);

@@ -148,6 +148,13 @@ struct NMHDR {
 };
 using LPNMHDR = NMHDR*;
 
+struct MSG {
+    HWND hwnd = nullptr;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 
 // Window functions

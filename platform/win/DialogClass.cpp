@@ -1,0 +1,247 @@
+// The dialog window class: its face (a top-level widget), the dialog manager's keyboard rules
+// and the default dialog procedure.
+#include "platform/win/ButtonClass.h"
+#include "platform/win/DeviceContext.h"
+#include "platform/win/DialogManager.h"
+#include "platform/win/DialogNavigation.h"
+#include "platform/win/Window.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+namespace win {
+
+struct DialogData final : WindowData {
+    int defaultId = 0;
+    bool ended = false;
+    INT_PTR result = 0;
+    QPointer<QEventLoop> loop;
+    DialogBaseUnits units;
+};
+
+namespace {
+
+DialogData* dialogData(HWND hDlg) { return IsLive(hDlg) ? hDlg->dataAs<DialogData>() : nullptr; }
+
+void sendCommand(HWND hDlg, int id) {
+    HWND control = GetDlgItem(hDlg, id);
+    if (control && !IsWindowEnabled(control)) {
+        return;
+    }
+    SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                reinterpret_cast<LPARAM>(control));
+}
+
+class DialogFace final : public QWidget {
+public:
+    explicit DialogFace(HWND hDlg) : m_hDlg(hDlg) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const PaintEventScope scope(m_hDlg);
+        Guarded([&] { SendMessage(m_hDlg, WM_PAINT, 0, 0); });
+    }
+
+    void closeEvent(QCloseEvent* event) override {
+        // The window closes only through DestroyWindow; the close box asks the dialog.
+        event->ignore();
+        Guarded([&] { SendMessage(m_hDlg, WM_SYSCOMMAND, SC_CLOSE, 0); });
+    }
+
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::WindowStateChange) {
+            update();
+        }
+        QWidget::changeEvent(event);
+    }
+
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        switch (event->key()) {
+        case Qt::Key_Escape:
+            Guarded([&] { sendCommand(m_hDlg, IDCANCEL); });
+            return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            Guarded([&] { pressDefault(); });
+            return;
+        case Qt::Key_Up:
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+        case Qt::Key_Right: {
+            const bool forward = event->key() == Qt::Key_Down || event->key() == Qt::Key_Right;
+            bool moved = false;
+            Guarded([&] { moved = MoveGroupFocus(m_hDlg, forward); });
+            if (!moved) {
+                QWidget::keyPressEvent(event);
+            }
+            return;
+        }
+        default:
+            QWidget::keyPressEvent(event);
+        }
+    }
+
+    bool focusNextPrevChild(bool next) override {
+        bool moved = false;
+        Guarded([&] { moved = MoveTabFocus(m_hDlg, next); });
+        return moved;
+    }
+
+private:
+    // Enter presses the focused push button, else the default one.
+    void pressDefault() {
+        HWND focus = GetFocus();
+        if (focus && focus->parent == m_hDlg && IsPushButton(focus)) {
+            sendCommand(m_hDlg, focus->id);
+            return;
+        }
+        const LRESULT def = SendMessage(m_hDlg, DM_GETDEFID, 0, 0);
+        if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID) {
+            sendCommand(m_hDlg, LOWORD(static_cast<std::uintptr_t>(def)));
+        }
+    }
+
+    HWND m_hDlg;
+};
+
+QWidget* createDialogWidget(HWND hDlg, QWidget*) {
+    hDlg->data = std::make_unique<DialogData>();
+    auto* face = new DialogFace(hDlg);
+    Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
+    if (hDlg->style & WS_CAPTION) {
+        flags |= Qt::WindowTitleHint;
+    }
+    if (hDlg->style & WS_SYSMENU) {
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    }
+    if (hDlg->style & WS_MINIMIZEBOX) {
+        flags |= Qt::WindowMinimizeButtonHint;
+    }
+    if (hDlg->style & WS_MAXIMIZEBOX) {
+        flags |= Qt::WindowMaximizeButtonHint;
+    }
+    face->setWindowFlags(flags);
+    face->setWindowTitle(QString::fromStdString(hDlg->text));
+    return face;
+}
+
+} // namespace
+
+LRESULT DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    DialogData* d = dialogData(hDlg);
+    if (!d) {
+        return DefWindowProc(hDlg, msg, wParam, lParam);
+    }
+    switch (msg) {
+    case WM_CLOSE:
+        sendCommand(hDlg, IDCANCEL);
+        return 0;
+    case DM_GETDEFID:
+        return d->defaultId ? MAKELONG(static_cast<WORD>(d->defaultId), DC_HASDEFID) : 0;
+    case DM_SETDEFID: {
+        const int previous = d->defaultId;
+        d->defaultId = static_cast<int>(wParam);
+        if (HWND old = GetDlgItem(hDlg, previous); IsPushButton(old)) {
+            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        }
+        if (HWND now = GetDlgItem(hDlg, d->defaultId); IsPushButton(now)) {
+            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        }
+        return TRUE;
+    }
+    case WM_NEXTDLGCTL:
+        if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
+            SetFocus(reinterpret_cast<HWND>(wParam));
+        } else {
+            MoveTabFocus(hDlg, wParam == 0);
+        }
+        return 0;
+    case WM_ICONERASEBKGND: {
+        auto* dc = reinterpret_cast<HDC>(wParam);
+        if (dc && dc->painter() && hDlg->widget) {
+            dc->painter()->fillRect(hDlg->widget->rect(), hDlg->widget->palette().window());
+        }
+        return TRUE;
+    }
+    default:
+        return DefWindowProc(hDlg, msg, wParam, lParam);
+    }
+}
+
+void RegisterDialogClass() {
+    RegisterWindowClass(ClassInfo{kDialogClassName, &DialogProc, &createDialogWidget});
+}
+
+INT_PTR RunModalLoop(HWND hDlg) {
+    DialogData* d = dialogData(hDlg);
+    if (!d) {
+        return -1;
+    }
+    if (!d->ended) {
+        ShowWindow(hDlg, SW_SHOW);
+        if (QWidget* face = hDlg->widget) {
+            face->raise();
+            face->activateWindow();
+        }
+        QEventLoop loop;
+        d->loop = &loop;
+        if (!d->ended) {
+            loop.exec(QEventLoop::DialogExec);
+        }
+        d = dialogData(hDlg);
+    }
+    return d ? d->result : -1;
+}
+
+DialogBaseUnits BaseUnitsOfDialog(HWND hDlg) {
+    DialogData* d = dialogData(hDlg);
+    return d ? d->units : DialogBaseUnits{};
+}
+
+void SetDialogBaseUnits(HWND hDlg, const DialogBaseUnits& units, int defaultId) {
+    if (DialogData* d = dialogData(hDlg)) {
+        d->units = units;
+        d->defaultId = defaultId;
+    }
+}
+
+} // namespace win
+
+BOOL EndDialog(HWND hDlg, INT_PTR result) {
+    win::DialogData* d = win::dialogData(hDlg);
+    if (!d) {
+        return FALSE;
+    }
+    d->ended = true;
+    d->result = result;
+    if (hDlg->widget) {
+        hDlg->widget->hide();
+    }
+    if (d->loop) {
+        d->loop->quit();
+    }
+    return TRUE;
+}
+
+LRESULT DefDlgProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return win::DialogProc(hDlg, msg, wParam, lParam);
+}
+
+BOOL MapDialogRect(HWND hDlg, LPRECT rect) {
+    if (!rect || !win::dialogData(hDlg)) {
+        return FALSE;
+    }
+    // Each edge maps on its own, as the platform does.
+    const win::DialogBaseUnits u = win::BaseUnitsOfDialog(hDlg);
+    *rect = RECT{win::MulDiv(rect->left, u.cx, 4), win::MulDiv(rect->top, u.cy, 8),
+                 win::MulDiv(rect->right, u.cx, 4), win::MulDiv(rect->bottom, u.cy, 8)};
+    return TRUE;
+}

@@ -1,0 +1,151 @@
+#include "platform/win/DialogNavigation.h"
+
+#include "platform/win/ButtonClass.h"
+#include "platform/win/Window.h"
+
+#include <algorithm>
+
+namespace win {
+namespace {
+
+bool canTakeFocus(HWND h) {
+    return IsLive(h) && (h->style & WS_VISIBLE) && !(h->style & WS_DISABLED) && !IsGroupBox(h);
+}
+
+HWND topLevelChild(HWND hDlg, HWND hCtl) {
+    for (HWND h = hCtl; h; h = h->parent) {
+        if (h->parent == hDlg) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<HWND> GroupOf(HWND hCtl) {
+    if (!IsLive(hCtl) || !hCtl->parent) {
+        return {};
+    }
+    const auto& siblings = hCtl->parent->children;
+    auto it = std::find(siblings.begin(), siblings.end(), hCtl);
+    auto first = it;
+    while (first != siblings.begin() && !((*first)->style & WS_GROUP)) {
+        --first;
+    }
+    auto last = it + 1;
+    while (last != siblings.end() && !((*last)->style & WS_GROUP)) {
+        ++last;
+    }
+    return {first, last};
+}
+
+void FocusControlAfter(HWND hCtl) {
+    if (!IsLive(hCtl) || !hCtl->parent) {
+        return;
+    }
+    const auto& siblings = hCtl->parent->children;
+    auto it = std::find(siblings.begin(), siblings.end(), hCtl);
+    for (++it; it != siblings.end(); ++it) {
+        if (canTakeFocus(*it)) {
+            SetFocus(*it);
+            return;
+        }
+    }
+}
+
+HWND GetNextDlgTabItemImpl(HWND hDlg, HWND hCtl, bool previous) {
+    if (!IsLive(hDlg) || hDlg->children.empty()) {
+        return nullptr;
+    }
+    const auto& items = hDlg->children;
+    const auto n = static_cast<std::ptrdiff_t>(items.size());
+    HWND current = topLevelChild(hDlg, hCtl);
+    std::ptrdiff_t start = current ? std::find(items.begin(), items.end(), current) - items.begin()
+                                   : (previous ? 0 : n - 1);
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        const std::ptrdiff_t i = ((start + (previous ? -step : step)) % n + n) % n;
+        HWND h = items[static_cast<std::size_t>(i)];
+        if ((h->style & WS_TABSTOP) && canTakeFocus(h)) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+bool MoveTabFocus(HWND hDlg, bool forward) {
+    HWND next = GetNextDlgTabItemImpl(hDlg, GetFocus(), !forward);
+    if (!next) {
+        return false;
+    }
+    SetFocus(next);
+    if (hDlg && next->className == "Edit") {
+        SendMessage(next, EM_SETSEL, 0, -1); // the platform selects an edit's text on Tab
+    }
+    return true;
+}
+
+bool MoveGroupFocus(HWND hDlg, bool forward) {
+    HWND current = topLevelChild(hDlg, GetFocus());
+    if (!current) {
+        return false;
+    }
+    HWND next = GetNextDlgGroupItem(hDlg, current, forward ? FALSE : TRUE);
+    if (!next || next == current) {
+        return false;
+    }
+    SetFocus(next);
+    if (IsRadioButton(next) && (next->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
+        SendMessage(next, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+        SendMessage(next, BM_CLICK, 0, 0);
+    }
+    return true;
+}
+
+} // namespace win
+
+HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL previous) {
+    return win::GetNextDlgTabItemImpl(hDlg, hCtl, previous != FALSE);
+}
+
+HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL previous) {
+    const std::vector<HWND> group = win::GroupOf(hCtl);
+    if (!win::IsLive(hDlg) || group.empty()) {
+        return nullptr;
+    }
+    const auto n = static_cast<std::ptrdiff_t>(group.size());
+    const std::ptrdiff_t start = std::find(group.begin(), group.end(), hCtl) - group.begin();
+    for (std::ptrdiff_t step = 1; step <= n; ++step) {
+        const std::ptrdiff_t i = ((start + (previous ? -step : step)) % n + n) % n;
+        HWND h = group[static_cast<std::size_t>(i)];
+        if (win::canTakeFocus(h)) {
+            return h;
+        }
+    }
+    return hCtl;
+}
+
+UINT IsDlgButtonChecked(HWND hDlg, int id) {
+    return static_cast<UINT>(SendMessage(GetDlgItem(hDlg, id), BM_GETCHECK, 0, 0));
+}
+
+BOOL CheckDlgButton(HWND hDlg, int id, UINT check) {
+    HWND h = GetDlgItem(hDlg, id);
+    if (!h) {
+        return FALSE;
+    }
+    SendMessage(h, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
+    if (!win::IsLive(hDlg)) {
+        return FALSE;
+    }
+    for (HWND h : hDlg->children) {
+        if (h->id >= first && h->id <= last) {
+            SendMessage(h, BM_SETCHECK, h->id == check ? BST_CHECKED : BST_UNCHECKED, 0);
+        }
+    }
+    return TRUE;
+}
