@@ -1,0 +1,19 @@
+#include "platform/afx/PromptOwner.h"
+
+#include "platform/afx/WinApp.h"
+#include "platform/afx/Wnd.h"
+#include "platform/win/WidgetWindow.h"
+
+#include <QWidget>
+
+namespace afx::detail {
+
+QWidget* PromptOwner(const CWnd* pParentWnd) {
+    const CWnd* owner = pParentWnd ? pParentWnd : AfxGetMainWnd();
+    if (!owner || !owner->GetSafeHwnd())
+        return nullptr;
+    QWidget* widget = win::WidgetOf(owner->GetSafeHwnd());
+    return widget ? widget->window() : nullptr;
+}
+
+} // namespace afx::detail
