@@ -18,6 +18,11 @@ constexpr const char* kWhiteSpace = " \t\r\n\v\f";
 
 } // namespace
 
+CString& CString::operator=(LPCTSTR psz) {
+    m_str = psz ? psz : "";
+    return *this;
+}
+
 LPTSTR CString::GetBuffer(int nMinBufLength) {
     if (Count(nMinBufLength) > m_str.size())
         m_str.resize(Count(nMinBufLength));

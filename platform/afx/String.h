@@ -46,10 +46,8 @@ public:
     [[nodiscard]] int Compare(LPCTSTR psz) const;
     [[nodiscard]] int CompareNoCase(LPCTSTR psz) const;
 
-    CString& operator=(LPCTSTR psz) {
-        m_str = psz ? psz : "";
-        return *this;
-    }
+    // Out of line: inlined, GCC 12 warns falsely (-Wrestrict) on assigning short literals.
+    CString& operator=(LPCTSTR psz);
     CString& operator=(const std::string& str) {
         m_str = str;
         return *this;
