@@ -10,6 +10,7 @@
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/OleSafeArray.h"
 #include "platform/afx/PaintDC.h"
+#include "platform/afx/Rect.h"
 #include "platform/afx/String.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"

@@ -5,6 +5,7 @@
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/MessageBox.h"
 #include "platform/afx/WinApp.h"
+#include "platform/win/Window.h"
 
 #include <cstdarg>
 #include <new>
@@ -190,6 +191,22 @@ HWND CWnd::UnsubclassWindow() {
     return Detach();
 }
 
+BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                  CWnd* pParentWnd, UINT nID, CCreateContext*) {
+    if (m_hWnd || !lpszClassName || !pParentWnd || !pParentWnd->m_hWnd) {
+        return FALSE;
+    }
+    win::CreateParams params;
+    params.className = lpszClassName;
+    params.text = lpszWindowName ? lpszWindowName : "";
+    params.style = dwStyle;
+    params.rect = rect;
+    params.parent = pParentWnd->m_hWnd;
+    params.id = static_cast<int>(nID);
+    HWND hWnd = win::CreateWindowObject(params);
+    return hWnd && SubclassWindow(hWnd) ? TRUE : FALSE;
+}
+
 BOOL CWnd::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
 
 BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
@@ -211,6 +228,10 @@ void CWnd::DoDataExchange(CDataExchange*) {}
 
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
+}
+
+LRESULT CWnd::SendDlgItemMessage(int nID, UINT message, WPARAM wParam, LPARAM lParam) const {
+    return ::SendMessage(::GetDlgItem(m_hWnd, nID), message, wParam, lParam);
 }
 
 CWnd* CWnd::GetDlgItem(int nID) const { return FromHandle(::GetDlgItem(m_hWnd, nID)); }

@@ -14,6 +14,7 @@ class CDataExchange;
 class COleControlSite;
 class COleControlContainer;
 class CFile;
+struct CCreateContext; // documents and views: not part of this library
 
 // Parameter-type strings for InvokeHelper and SetProperty: one byte per argument, the VARTYPE,
 // with VTS_BYREF added for an argument passed by address.
@@ -56,6 +57,10 @@ public:
     BOOL SubclassDlgItem(UINT nID, CWnd* pParent);
     HWND UnsubclassWindow();
 
+    // Creates a child window of a registered class; the class name is compared without case.
+    virtual BOOL Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                        const RECT& rect, CWnd* pParentWnd, UINT nID,
+                        CCreateContext* pContext = nullptr);
     virtual BOOL DestroyWindow();
 
     // Data exchange
@@ -64,6 +69,7 @@ public:
 
     // Window functions
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    LRESULT SendDlgItemMessage(int nID, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     [[nodiscard]] CWnd* GetDlgItem(int nID) const;
     [[nodiscard]] int GetDlgCtrlID() const;
     [[nodiscard]] CWnd* GetParent() const;

@@ -136,7 +136,6 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
     case BS_RADIOBUTTON:
     case BS_AUTORADIOBUTTON: {
         auto* radio = new RadioFace(text, parent);
-        radio->setAutoFillBackground(true);
         radio->setAutoExclusive(false);
         if (buttonType(hWnd) == BS_RADIOBUTTON) {
             radio->setCheckable(false);

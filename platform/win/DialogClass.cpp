@@ -188,7 +188,6 @@ INT_PTR RunModalLoop(HWND hDlg) {
     if (!d->ended) {
         ShowWindow(hDlg, SW_SHOW);
         if (QWidget* face = hDlg->widget) {
-            face->raise();
             face->activateWindow();
         }
         QEventLoop loop;
