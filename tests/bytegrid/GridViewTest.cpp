@@ -1,0 +1,181 @@
+// The grid's widget offscreen: what it paints, how much of it, and scrolling past 2^31 rows.
+#include "bytegrid/GridView.h"
+
+#include "GridTestData.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace bytegrid {
+namespace {
+
+class GridViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        document->attach(&buffer.variant);
+        layout->setRequestedColumns(16);
+        view = std::make_unique<GridView>(document, layout);
+        view->resize(640, 240);
+    }
+
+    void showView() {
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+
+    QImage paint() {
+        view->refresh();
+        return view->viewport()->grab().toImage();
+    }
+
+    // Pixels of the given colour (within a tolerance) inside rect.
+    static int countColour(const QImage& image, const QRect& rect, QColor colour) {
+        int count = 0;
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - colour.red()) < 40 &&
+                         std::abs(c.green() - colour.green()) < 40 &&
+                         std::abs(c.blue() - colour.blue()) < 40;
+            }
+        }
+        return count;
+    }
+
+    OwnedBuffer buffer;
+    std::shared_ptr<Document> document = std::make_shared<Document>();
+    std::shared_ptr<Layout> layout = std::make_shared<Layout>();
+    std::unique_ptr<GridView> view;
+};
+
+TEST_F(GridViewTest, PaintsTextInTheStoredColoursOnlyWhereRowsAre) {
+    buffer.assign({0x48, 0x65, 0x6C, 0x6C, 0x6F, 0x21}); // one row
+    Appearance appearance;
+    appearance.textColour = 0x0000FF; // COLORREF: red in the low byte
+    appearance.backColour = 0x00FF00; // green
+    appearance.focusRectangle = false;
+    view->setAppearance(appearance);
+    showView();
+    const QImage image = paint();
+    const int rowHeight = layout->rowHeight();
+    const QRect firstRow(0, 0, image.width(), rowHeight);
+    const QRect belowRows(0, rowHeight, image.width(), image.height() - rowHeight);
+    EXPECT_GT(countColour(image, firstRow, Qt::red), 20) << "text of row 0 in the text colour";
+    EXPECT_EQ(countColour(image, belowRows, Qt::red), 0) << "nothing below the last row";
+    EXPECT_EQ(countColour(image, belowRows, Qt::green), belowRows.width() * belowRows.height());
+    // Six bytes: nothing is painted right of the sixth ASCII character.
+    const QRect pastAscii(layout->asciiX(6), 0, image.width() - layout->asciiX(6), rowHeight);
+    EXPECT_EQ(countColour(image, pastAscii, Qt::red), 0);
+    EXPECT_GT(
+        countColour(image,
+                    QRect(layout->asciiX(0), 0, layout->asciiX(6) - layout->asciiX(0), rowHeight),
+                    Qt::red),
+        0);
+}
+
+TEST_F(GridViewTest, PaletteColoursWhenNotOwnColours) {
+    buffer.assign({0x41});
+    Appearance appearance;
+    appearance.ownColours = false;
+    appearance.backColour = 0x00FF00;
+    view->setAppearance(appearance);
+    showView();
+    const QImage image = paint();
+    const QColor base = view->palette().color(QPalette::Base);
+    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), base);
+}
+
+TEST_F(GridViewTest, PaintsOnlyTheRowsInTheUpdatedArea) {
+    ASSERT_TRUE(buffer.allocate(1 << 20)); // 65536 rows of 16
+    showView();
+    view->refresh();
+    view->viewport()->repaint();
+    const int rowHeight = layout->rowHeight();
+    const int visible = view->viewport()->height() / rowHeight;
+    EXPECT_GE(view->lastPaintedRows(), static_cast<std::uint64_t>(visible));
+    EXPECT_LE(view->lastPaintedRows(), static_cast<std::uint64_t>(visible + 1));
+    view->viewport()->repaint(QRect(0, rowHeight, 50, rowHeight)); // exactly row 1
+    EXPECT_EQ(view->lastPaintedRows(), 1u);
+}
+
+TEST_F(GridViewTest, FrameFontAndFocus) {
+    Appearance appearance;
+    appearance.fontHeight = 20;
+    view->setAppearance(appearance);
+    EXPECT_EQ(view->frameShape(), QFrame::StyledPanel);
+    EXPECT_EQ(view->frameShadow(), QFrame::Sunken);
+    EXPECT_EQ(view->font().pixelSize(), 20);
+    EXPECT_TRUE(view->font().fixedPitch());
+    EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
+    appearance.sunkenBorder = false;
+    view->setAppearance(appearance);
+    EXPECT_EQ(view->frameShape(), QFrame::NoFrame);
+
+    buffer.assign({1, 2, 3});
+    showView();
+    view->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }));
+    const QImage unfocused = paint();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    EXPECT_NE(paint(), unfocused) << "the focus is shown";
+    appearance.focusRectangle = false;
+    view->setAppearance(appearance);
+    EXPECT_EQ(paint(), unfocused) << "unless the state asks for no focus rectangle";
+}
+
+TEST_F(GridViewTest, KeysAndWheelScrollByRows) {
+    ASSERT_TRUE(buffer.allocate(16 * 1000)); // 1000 rows
+    showView();
+    view->refresh();
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(view->firstRow(), 1u);
+    QTest::keyClick(view.get(), Qt::Key_PageDown);
+    const auto page = static_cast<std::uint64_t>(view->viewport()->height() / layout->rowHeight());
+    EXPECT_EQ(view->firstRow(), 1 + page);
+    QTest::keyClick(view.get(), Qt::Key_End);
+    EXPECT_EQ(view->firstRow(), view->maxFirstRow());
+    EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
+    QTest::keyClick(view.get(), Qt::Key_Home);
+    EXPECT_EQ(view->firstRow(), 0u);
+    QTest::keyClick(view.get(), Qt::Key_Up);
+    EXPECT_EQ(view->firstRow(), 0u);
+
+    view->verticalScrollBar()->setValue(500); // a user's drag
+    EXPECT_EQ(view->firstRow(), 500u);
+}
+
+TEST_F(GridViewTest, ScrollsOverMoreThanTwoToTheThirtyOneRows) {
+    layout->setRequestedColumns(1);
+    const ULONG length = 0x80100000u; // 2^31 + 2^20 rows of one byte
+    if (!buffer.allocate(length)) {
+        GTEST_SKIP() << "no address space for a 2 GiB buffer";
+    }
+    showView();
+    view->refresh();
+    QScrollBar* bar = view->verticalScrollBar();
+    const std::uint64_t maxFirst = view->maxFirstRow();
+    EXPECT_GT(maxFirst, static_cast<std::uint64_t>(INT_MAX));
+    EXPECT_EQ(bar->maximum(), ScrollMapping::kScaledMaximum);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(view->firstRow(), maxFirst);
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_NEAR(static_cast<double>(view->firstRow()), static_cast<double>(maxFirst) / 2, 4.0);
+    QTest::keyClick(view.get(), Qt::Key_Down);
+    EXPECT_EQ(bar->value(), ScrollMapping(maxFirst).valueFor(view->firstRow()));
+    QTest::keyClick(view.get(), Qt::Key_End);
+    static_cast<BYTE*>(buffer.variant.parray->pvData)[length - 1] = 0x5A;
+    view->viewport()->repaint();
+    EXPECT_LE(view->lastPaintedRows(), 64u) << "a paint costs the window, not the buffer";
+    EXPECT_EQ(view->firstRow() + view->viewport()->height() / layout->rowHeight(),
+              layout->rowCount());
+}
+
+} // namespace
+} // namespace bytegrid
