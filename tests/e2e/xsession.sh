@@ -1,0 +1,41 @@
+# Sourced by the end-to-end tests: a private X server for this test, stopped on exit.
+for n in $(seq 120 199); do [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break; done
+Xvfb ":$n" -screen 0 1280x900x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY=":$n"
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+unset QT_QPA_PLATFORM
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Prints the id of the visible window with this exact name once it appears.
+wait_for_window() {
+    local name=$1 seconds=${2:-15} id
+    for _ in $(seq $((seconds * 10))); do
+        id=$(xdotool search --onlyvisible --name "^${name}\$" 2>/dev/null | head -n 1)
+        if [ -n "$id" ]; then echo "$id"; return 0; fi
+        sleep 0.1
+    done
+    echo "no window named '$name' within $seconds s" >&2
+    return 1
+}
+
+# Waits for the program to end; its exit status is left in app_status.
+app_status=""
+wait_for_exit() {
+    local seconds=${1:-10}
+    for _ in $(seq $((seconds * 10))); do
+        if ! kill -0 "$app_pid" 2>/dev/null; then
+            wait "$app_pid"; app_status=$?; app_pid=""; return 0
+        fi
+        sleep 0.1
+    done
+    echo "the program did not end within $seconds s" >&2
+    return 1
+}
