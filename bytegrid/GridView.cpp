@@ -102,6 +102,7 @@ std::uint64_t GridView::maxFirstRow() const {
 
 void GridView::updateScrollBars() {
     const ScrollMapping mapping = verticalMapping();
+    m_scrolledLength = m_layout->dataLength();
     m_firstRow = std::min(m_firstRow, maxFirstRow());
     {
         QScrollBar* bar = verticalScrollBar();
@@ -136,6 +137,9 @@ void GridView::scrollContentsBy(int /*dx*/, int dy) {
 
 void GridView::paintEvent(QPaintEvent* event) {
     syncLayout();
+    if (m_layout->dataLength() != m_scrolledLength) {
+        updateScrollBars(); // the owner resized its array behind the grid's back
+    }
     const Layout& layout = *m_layout;
     QPainter painter(viewport());
     const QRect area = event->rect();

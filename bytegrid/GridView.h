@@ -61,6 +61,7 @@ private:
     Appearance m_appearance;
     std::uint64_t m_firstRow = 0;
     std::uint64_t m_lastPaintedRows = 0;
+    std::uint64_t m_scrolledLength = 0; // the buffer length the scroll range was made for
 };
 
 } // namespace bytegrid

@@ -5,7 +5,7 @@
 //    2     2    format version, major (1)
 //    4     4    extent, width  (0.01 mm)
 //    8     4    extent, height (0.01 mm)
-//   12     4    flags, see StateFlag
+//   12     4    property mask: flags, see StateFlag
 //   16     4    text colour (COLORREF 0x00BBGGRR)
 //   20     4    background colour (COLORREF)
 //   24     2    border style: 0 none, 1 sunken

@@ -135,6 +135,10 @@ BSTR SysAllocStringLen(const char* text, UINT length);
 void SysFreeString(BSTR text);
 UINT SysStringLen(BSTR text);
 
+// Element types: VT_I1, VT_UI1, VT_I2, VT_UI2, VT_I4, VT_UI4, VT_INT, VT_UINT, VT_I8, VT_UI8,
+// VT_R4, VT_R8, VT_BOOL, VT_ERROR, VT_BSTR, VT_VARIANT; elements start zero. Null when the type
+// is not one of these or the byte size overflows size_t. A zero-length array has pvData null.
+// Data of 2 MiB and more live in an anonymous mapping advised for huge pages.
 SAFEARRAY* SafeArrayCreate(VARTYPE vt, UINT dims, const SAFEARRAYBOUND* bounds);
 HRESULT SafeArrayDestroy(SAFEARRAY* array);
 UINT SafeArrayGetDim(SAFEARRAY* array);
@@ -147,6 +151,8 @@ HRESULT SafeArrayUnlock(SAFEARRAY* array);
 HRESULT SafeArrayAccessData(SAFEARRAY* array, void** data);
 HRESULT SafeArrayUnaccessData(SAFEARRAY* array);
 // Changes the element count of the last (for one dimension, the only) bound; the data keep
-// their place up to the shorter length, and new elements are zero. Refused while locked.
+// their place up to the shorter length, and new elements are zero. Refused while locked
+// (DISP_E_ARRAYISLOCKED); E_OUTOFMEMORY when the new size overflows or cannot be had, the
+// array then unchanged. Mapped data move with mremap, never by copying.
 HRESULT SafeArrayRedim(SAFEARRAY* array, const SAFEARRAYBOUND* newBound);
 HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy);
