@@ -24,10 +24,16 @@ public:
     COleSafeArray m_data;
 
     BOOL SyncData(BOOL bSaveAndValidate);
+    // Asks about unsaved changes and saves on Yes; FALSE when the command must not go on.
+    BOOL SaveModified();
+    // Saves the buffer, asking for a name for a new one; FALSE when the user cancelled.
+    BOOL SaveFile();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     BOOL OnInitDialog() override;
+    void OnCancel() override;
+    void EnableOptionControls();
 
     void OnPaint();
     HCURSOR OnQueryDragIcon();

@@ -1,10 +1,139 @@
-// The file commands: Load, New, Save and Exit.
+// The file commands: Load, New, Save and Exit, and the question about unsaved changes that
+// comes before anything would discard them.
 #include "dialog/DemoDlg.h"
 
-void CDemoDlg::OnLoadFile() {}
+// Files move in pieces of this size, so that a long transfer shows its progress and can be
+// cancelled between two pieces.
+static const UINT nTransferChunk = 64 * 1024 * 1024;
 
-void CDemoDlg::OnNewFile() {}
+// The buffer's element count is 32-bit: a longer file cannot be held, and a cut count would
+// make Save write a cut file back.
+static const ULONGLONG nLargestFile = 0xFFFFFFFF;
 
-void CDemoDlg::OnSave() {}
+void CDemoDlg::EnableOptionControls() {
+    for (int nID = IDC_COLUMNS; nID <= IDC_SHOW_ADDRESS; nID++) {
+        CWnd* pWnd = GetDlgItem(nID);
+        if (pWnd != NULL)
+            pWnd->EnableWindow(TRUE);
+    }
+}
 
-void CDemoDlg::OnExit() { OnOK(); }
+BOOL CDemoDlg::SaveModified() {
+    if (!m_ctlGrid.GetModified())
+        return TRUE;
+    switch (AfxMessageBox("Do you want to save changes?", MB_ICONQUESTION | MB_YESNOCANCEL)) {
+    case IDNO:
+        return TRUE;
+    case IDYES:
+        return SaveFile();
+    default:
+        return FALSE;
+    }
+}
+
+void CDemoDlg::OnLoadFile() {
+    CFileDialog dlgFile(TRUE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, NULL, NULL);
+    if (dlgFile.DoModal() != IDOK)
+        return;
+    if (!SaveModified())
+        return;
+    CString strPathName = dlgFile.GetPathName();
+
+    CWaitCursor wait;
+    CFile file(strPathName, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate);
+    ULONGLONG nLength = file.GetLength();
+    if (nLength > nLargestFile) {
+        CFileException e(CFileException::invalidFile, EFBIG, strPathName,
+                         CFileException::Operation::read);
+        e.m_strReason.Format("it is %llu bytes long, and files of 4 GiB (%llu bytes) and more "
+                             "cannot be loaded",
+                             nLength, nLargestFile + 1);
+        throw e;
+    }
+
+    // The new bytes go into an array of their own; the buffer and the name change only once
+    // the whole file has arrived.
+    COleSafeArray data;
+    DWORD nElements = (DWORD)nLength;
+    data.Create(VT_UI1, 1, &nElements);
+    if (nElements > 0) {
+        COleSafeArrayAccess access(data);
+        CTransferProgress progress("Loading " + strPathName, nLength);
+        DWORD nDone = 0;
+        while (nDone < nElements) {
+            UINT nCount = file.Read(access.GetData() + nDone, min(nTransferChunk, nElements - nDone));
+            if (nCount == 0) {
+                CFileException e(CFileException::endOfFile, -1, strPathName,
+                                 CFileException::Operation::read);
+                e.m_strReason.Format("the file ended after %lu of its %llu bytes",
+                                     (unsigned long)nDone, nLength);
+                throw e;
+            }
+            nDone += nCount;
+            if (!progress.Step(nDone))
+                AfxThrowUserException();
+        }
+    }
+
+    if (SafeArrayGetDim(m_data.parray) == 0)
+        EnableOptionControls();
+    m_data.Attach(data);
+    m_strFileName = strPathName;
+    m_ctlGrid.AttachData(&m_data, 0);
+
+    file.Close();
+}
+
+void CDemoDlg::OnNewFile() {
+    if (!SaveModified())
+        return;
+    m_strFileName = "noname";
+    if (SafeArrayGetDim(m_data.parray) == 0)
+        EnableOptionControls();
+    DWORD nElements = 0;
+    m_data.Create(VT_UI1, 1, &nElements);
+    m_ctlGrid.AttachData(&m_data, 0);
+}
+
+BOOL CDemoDlg::SaveFile() {
+    if (_mbscmp((const unsigned char*)(LPCTSTR)m_strFileName, (const unsigned char*)"noname") == 0) {
+        CFileDialog dlgFile(FALSE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, NULL, NULL);
+        if (dlgFile.DoModal() != IDOK)
+            return FALSE;
+        m_strFileName = dlgFile.GetPathName();
+    }
+
+    CWaitCursor wait;
+    // The old content stays until the new one is safely on disk.
+    CReplaceFile file(m_strFileName);
+    {
+        COleSafeArrayAccess access(m_data);
+        DWORD nElements = m_data.GetOneDimSize();
+        CTransferProgress progress("Saving " + m_strFileName, nElements);
+        DWORD nDone = 0;
+        while (nDone < nElements) {
+            UINT nCount = min(nTransferChunk, nElements - nDone);
+            file.Write(access.GetData() + nDone, nCount);
+            nDone += nCount;
+            if (!progress.Step(nDone))
+                AfxThrowUserException();
+        }
+    }
+    file.Commit();
+    m_ctlGrid.SetModified(FALSE);
+    return TRUE;
+}
+
+void CDemoDlg::OnSave() { SaveFile(); }
+
+void CDemoDlg::OnExit() {
+    if (!SaveModified())
+        return;
+    OnOK();
+}
+
+void CDemoDlg::OnCancel() {
+    if (!SaveModified())
+        return;
+    CDialog::OnCancel();
+}

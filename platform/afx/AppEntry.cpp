@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
 #include <string>
 #include <unistd.h>
 
@@ -28,6 +29,9 @@ CString moduleName(const char* argv0) {
 int main(int argc, char** argv) {
     // Qt is given the program name only: no option of the command line is read, Qt's own
     // included.
+    // A write beyond the file-size limit must fail with an error, not end the program and take
+    // its unsaved buffer along.
+    std::signal(SIGXFSZ, SIG_IGN);
     char* qtArgv[] = {argv[0], nullptr};
     int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);

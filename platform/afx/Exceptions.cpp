@@ -174,7 +174,9 @@ void CFileException::ThrowErrno(int cause, LONG lOsError, LPCTSTR lpszFileName,
 
 CString CFileException::GetErrorText() const {
     CString reason;
-    if (m_cause == sharingViolation || m_cause == lockViolation)
+    if (!m_strReason.IsEmpty())
+        reason = m_strReason;
+    else if (m_cause == sharingViolation || m_cause == lockViolation)
         reason = "the file is in use by another program";
     else if (m_lOsError == EISDIR)
         reason = "it is a folder, not a file";

@@ -35,6 +35,11 @@ public:
     virtual int answerMessageBox(const PromptRecord& prompt) = 0;
     // The path chosen, or nullopt for Cancel.
     virtual std::optional<CString> answerFileDialog(const PromptRecord& prompt) = 0;
+    // Asked at each step of a long transfer: true presses its Cancel button.
+    virtual bool cancelTransfer(const CString& title, ULONGLONG done, ULONGLONG total) {
+        (void)title, (void)done, (void)total;
+        return false;
+    }
 };
 
 // Null restores the real dialogs. The responder is not owned; returns the previous one.
@@ -65,6 +70,14 @@ public:
     ScriptedPrompts& choose(const CString& path);
     // The next file dialog: Cancel.
     ScriptedPrompts& cancel();
+    // Cancels the transfers that reach this many bytes.
+    ScriptedPrompts& cancelTransferAt(ULONGLONG bytes) {
+        m_cancelTransferAt = bytes;
+        return *this;
+    }
+    bool cancelTransfer(const CString&, ULONGLONG done, ULONGLONG) override {
+        return m_cancelTransferAt && done >= *m_cancelTransferAt;
+    }
 
     int answerMessageBox(const PromptRecord& prompt) override;
     std::optional<CString> answerFileDialog(const PromptRecord& prompt) override;
@@ -82,6 +95,7 @@ private:
     void fail(const PromptRecord& prompt, const char* problem);
 
     std::deque<Answer> m_answers;
+    std::optional<ULONGLONG> m_cancelTransferAt;
     std::vector<PromptRecord> m_records;
     std::vector<CString> m_errors;
 };
