@@ -91,7 +91,7 @@ void GridView::syncLayout() {
 }
 
 int GridView::visibleRows() const {
-    return std::max(1, viewport()->height() / m_layout->rowHeight());
+    return std::max(1, (viewport()->height() - m_layout->headerHeight()) / m_layout->rowHeight());
 }
 
 std::uint64_t GridView::maxFirstRow() const {
@@ -157,16 +157,20 @@ void GridView::paintEvent(QPaintEvent* event) {
     m_lastPaintedRows = 0;
     const std::uint64_t rows = layout.rowCount();
     const int rowHeight = layout.rowHeight();
-    if (rows > m_firstRow && !area.isEmpty()) {
-        const std::uint64_t top =
-            m_firstRow + static_cast<std::uint64_t>(std::max(area.top(), 0) / rowHeight);
-        const std::uint64_t bottom =
-            std::min(rows - 1, m_firstRow + static_cast<std::uint64_t>(std::max(area.bottom(), 0) /
-                                                                       rowHeight));
-        const int dx = -horizontalScrollBar()->value();
-        const int ascent = QFontMetrics(font()).ascent();
+    const int headerHeight = layout.headerHeight();
+    const int dx = -horizontalScrollBar()->value();
+    const int ascent = QFontMetrics(font()).ascent();
+    const QRect rowsArea = area.intersected(
+        QRect(0, headerHeight, viewport()->width(), viewport()->height() - headerHeight));
+    if (rows > m_firstRow && !rowsArea.isEmpty()) {
+        const auto rowOf = [&](int y) {
+            return m_firstRow + static_cast<std::uint64_t>((y - headerHeight) / rowHeight);
+        };
+        const std::uint64_t top = rowOf(rowsArea.top());
+        const std::uint64_t bottom = std::min(rows - 1, rowOf(rowsArea.bottom()));
         for (std::uint64_t row = top; row <= bottom; ++row) {
-            const int baseline = static_cast<int>(row - m_firstRow) * rowHeight + ascent;
+            const int baseline =
+                headerHeight + static_cast<int>(row - m_firstRow) * rowHeight + ascent;
             const RowText line = formatRow(*m_document, layout, row, m_appearance.upperCaseHex);
             if (!line.address.empty()) {
                 painter.drawText(dx + layout.addressX(), baseline,
@@ -182,12 +186,40 @@ void GridView::paintEvent(QPaintEvent* event) {
             ++m_lastPaintedRows;
         }
     }
+    if (area.top() < headerHeight) {
+        paintHeader(painter, back, text, dx, ascent);
+    }
 
     // Drawn here rather than by the style, which may show focus only after keyboard moves.
     if (hasFocus() && m_appearance.focusRectangle) {
         painter.setPen(QPen(text, 1, Qt::DotLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    }
+}
+
+void GridView::paintHeader(QPainter& painter, const QColor& back, const QColor& text, int dx,
+                           int ascent) const {
+    // A faint band and a rule set the header apart from the rows, in any colours.
+    const Layout& layout = *m_layout;
+    const QRect band(0, 0, viewport()->width(), layout.headerHeight());
+    QColor shade = back;
+    shade.setRgbF(back.redF() * 0.9F + text.redF() * 0.1F,
+                  back.greenF() * 0.9F + text.greenF() * 0.1F,
+                  back.blueF() * 0.9F + text.blueF() * 0.1F);
+    painter.fillRect(band, shade);
+    painter.setPen(text);
+    painter.drawLine(band.bottomLeft(), band.bottomRight());
+    const HeaderText header = formatHeader(layout, m_appearance.upperCaseHex);
+    if (!header.address.empty()) {
+        painter.drawText(dx + layout.addressX(), ascent, QString::fromLatin1(header.address));
+    }
+    for (std::size_t i = 0; i < header.units.size(); ++i) {
+        painter.drawText(dx + layout.unitX(static_cast<int>(i)), ascent,
+                         QString::fromLatin1(header.units[i]));
+    }
+    if (!header.ascii.empty()) {
+        painter.drawText(dx + layout.asciiX(0), ascent, QString::fromLatin1(header.ascii));
     }
 }
 

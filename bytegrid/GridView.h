@@ -1,6 +1,7 @@
 // The grid's widget: paints the rows inside the viewport (never the whole buffer) from the
-// document and the layout it shares with the component, and scrolls over rows with a scroll
-// bar that stays correct past 2^31 rows. Display only, no editing yet.
+// document and the layout it shares with the component, below a header row pinned at the top,
+// and scrolls over rows with a scroll bar that stays correct past 2^31 rows. Display only, no
+// editing yet.
 #pragma once
 
 #include "bytegrid/Appearance.h"
@@ -10,6 +11,8 @@
 
 #include <QAbstractScrollArea>
 #include <QFont>
+
+class QPainter;
 
 #include <cstdint>
 #include <memory>
@@ -31,6 +34,8 @@ public:
     [[nodiscard]] std::uint64_t firstRow() const { return m_firstRow; }
     void setFirstRow(std::uint64_t row);
     [[nodiscard]] std::uint64_t maxFirstRow() const;
+    // Rows that fit below the header (at least one).
+    [[nodiscard]] int visibleRows() const;
     // Rows of the buffer that the last paint event drew.
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
 
@@ -53,7 +58,8 @@ protected:
 private:
     void syncLayout();
     void updateScrollBars();
-    [[nodiscard]] int visibleRows() const;
+    void paintHeader(QPainter& painter, const QColor& back, const QColor& text, int dx,
+                     int ascent) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
 
     std::shared_ptr<const Document> m_document;

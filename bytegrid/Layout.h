@@ -6,6 +6,10 @@
 // column, and one space between units. The address column may be hidden; the ASCII column shows
 // only for byte units, and only when asked for. Coordinates are pixels of the content: x from
 // the content's left edge, y from the top of row 0 (64-bit: rows can be more than 2^31).
+//
+// Above row 0 the view pins a header row of the same height and cell grid: a caption over the
+// address column, the offset of each unit within its row, and a caption over the ASCII column.
+// It takes no width of its own, so it never changes the automatic column count.
 #pragma once
 
 #include "bytegrid/UnitSize.h"
@@ -60,6 +64,7 @@ public:
 
     [[nodiscard]] int cellWidth() const { return m_cellWidth; }
     [[nodiscard]] int rowHeight() const { return m_cellHeight; }
+    [[nodiscard]] int headerHeight() const { return m_cellHeight; }
     [[nodiscard]] int addressX() const { return kMarginCells * m_cellWidth; }
     [[nodiscard]] int unitX(int column) const; // left edge of the unit's first digit
     [[nodiscard]] int unitWidth() const { return unitDigits() * m_cellWidth; }

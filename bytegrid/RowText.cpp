@@ -1,6 +1,9 @@
 #include "bytegrid/RowText.h"
 
+#include <algorithm>
 #include <array>
+#include <initializer_list>
+#include <string_view>
 
 namespace bytegrid {
 
@@ -23,7 +26,37 @@ char asciiOf(std::byte b) {
     return c >= 0x20 && c <= 0x7E ? static_cast<char>(c) : '.';
 }
 
+// The longest of the names that fits width characters, cut to the width when none does.
+std::string captionFor(std::initializer_list<std::string_view> names, int width) {
+    const auto cells = static_cast<std::size_t>(std::max(width, 0));
+    for (const std::string_view name : names) {
+        if (name.size() <= cells) {
+            return std::string(name);
+        }
+    }
+    return std::string(names.begin()[names.size() - 1].substr(0, cells));
+}
+
 } // namespace
+
+HeaderText formatHeader(const Layout& layout, bool upperCase) {
+    const char* alphabet = upperCase ? kUpperDigits : kLowerDigits;
+    HeaderText header;
+    if (layout.showsAddress()) {
+        header.address = captionFor({"Address", "Addr"}, layout.addressDigits());
+    }
+    const auto width = static_cast<std::size_t>(layout.unitDigits());
+    const auto unitBytes = static_cast<std::uint64_t>(layout.unitBytes());
+    for (int column = 0; column < layout.columns(); ++column) {
+        const std::uint64_t offset = static_cast<std::uint64_t>(column) * unitBytes;
+        const std::string digits = hexOf(offset, std::max(2, hexDigitsFor(offset)), alphabet);
+        header.units.push_back(std::string(width - std::min(width, digits.size()), ' ') + digits);
+    }
+    if (layout.showsAscii()) {
+        header.ascii = captionFor({"ASCII"}, static_cast<int>(layout.bytesPerRow()));
+    }
+    return header;
+}
 
 RowText formatRow(const Document& document, const Layout& layout, std::uint64_t row,
                   bool upperCase) {

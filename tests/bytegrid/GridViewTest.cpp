@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace bytegrid {
@@ -63,19 +64,57 @@ TEST_F(GridViewTest, PaintsTextInTheStoredColoursOnlyWhereRowsAre) {
     showView();
     const QImage image = paint();
     const int rowHeight = layout->rowHeight();
-    const QRect firstRow(0, 0, image.width(), rowHeight);
-    const QRect belowRows(0, rowHeight, image.width(), image.height() - rowHeight);
+    const int top = layout->headerHeight();
+    const QRect firstRow(0, top, image.width(), rowHeight);
+    const QRect belowRows(0, top + rowHeight, image.width(), image.height() - top - rowHeight);
     EXPECT_GT(countColour(image, firstRow, Qt::red), 20) << "text of row 0 in the text colour";
     EXPECT_EQ(countColour(image, belowRows, Qt::red), 0) << "nothing below the last row";
     EXPECT_EQ(countColour(image, belowRows, Qt::green), belowRows.width() * belowRows.height());
     // Six bytes: nothing is painted right of the sixth ASCII character.
-    const QRect pastAscii(layout->asciiX(6), 0, image.width() - layout->asciiX(6), rowHeight);
+    const QRect pastAscii(layout->asciiX(6), top, image.width() - layout->asciiX(6), rowHeight);
     EXPECT_EQ(countColour(image, pastAscii, Qt::red), 0);
     EXPECT_GT(
         countColour(image,
-                    QRect(layout->asciiX(0), 0, layout->asciiX(6) - layout->asciiX(0), rowHeight),
+                    QRect(layout->asciiX(0), top, layout->asciiX(6) - layout->asciiX(0), rowHeight),
                     Qt::red),
         0);
+}
+
+// The header shows which columns are on even with nothing to show in them.
+TEST_F(GridViewTest, HeaderShowsTheColumnsInUseWithoutABuffer) {
+    Appearance appearance;
+    appearance.textColour = 0x0000FF;
+    appearance.focusRectangle = false;
+    view->setAppearance(appearance);
+    layout->setRequestedColumns(4);
+    showView();
+    const int top = layout->headerHeight();
+    // Ink of the captions, above the rule that closes the header.
+    const auto inkIn = [&](const QImage& image, int left, int right) {
+        return countColour(image, QRect(left, 0, right - left, top - 1), Qt::red);
+    };
+    const auto columnInk = [&](const QImage& image) {
+        return std::array<int, 3>{
+            inkIn(image, layout->addressX(), layout->unitX(0)),
+            inkIn(image, layout->unitX(0), layout->unitX(3) + layout->unitWidth()),
+            inkIn(image, layout->asciiX(0), image.width())};
+    };
+    const QImage all = paint();
+    const auto ink = columnInk(all);
+    EXPECT_GT(ink[0], 10) << "address caption";
+    EXPECT_GT(ink[1], 10) << "unit offsets";
+    EXPECT_GT(ink[2], 10) << "ASCII caption";
+    EXPECT_EQ(countColour(all, QRect(0, top, all.width(), all.height() - top), Qt::red), 0)
+        << "no rows";
+    EXPECT_EQ(view->lastPaintedRows(), 0u);
+
+    layout->setAddressShown(false);
+    layout->setAsciiRequested(false);
+    const QImage bare = paint();
+    EXPECT_EQ(inkIn(bare, 0, layout->unitX(0)), 0) << "no address caption";
+    EXPECT_EQ(inkIn(bare, layout->unitX(3) + layout->unitWidth(), bare.width()), 0)
+        << "no ASCII caption";
+    EXPECT_GT(inkIn(bare, layout->unitX(0), layout->unitX(3) + layout->unitWidth()), 10);
 }
 
 TEST_F(GridViewTest, PaletteColoursWhenNotOwnColours) {
@@ -96,11 +135,14 @@ TEST_F(GridViewTest, PaintsOnlyTheRowsInTheUpdatedArea) {
     view->refresh();
     view->viewport()->repaint();
     const int rowHeight = layout->rowHeight();
-    const int visible = view->viewport()->height() / rowHeight;
+    const int visible = view->visibleRows();
     EXPECT_GE(view->lastPaintedRows(), static_cast<std::uint64_t>(visible));
     EXPECT_LE(view->lastPaintedRows(), static_cast<std::uint64_t>(visible + 1));
-    view->viewport()->repaint(QRect(0, rowHeight, 50, rowHeight)); // exactly row 1
+    // Exactly row 1, below the header row.
+    view->viewport()->repaint(QRect(0, layout->headerHeight() + rowHeight, 50, rowHeight));
     EXPECT_EQ(view->lastPaintedRows(), 1u);
+    view->viewport()->repaint(QRect(0, 0, 50, layout->headerHeight())); // the header alone
+    EXPECT_EQ(view->lastPaintedRows(), 0u);
 }
 
 TEST_F(GridViewTest, FrameFontAndFocus) {
@@ -137,7 +179,7 @@ TEST_F(GridViewTest, KeysAndWheelScrollByRows) {
     QTest::keyClick(view.get(), Qt::Key_Down);
     EXPECT_EQ(view->firstRow(), 1u);
     QTest::keyClick(view.get(), Qt::Key_PageDown);
-    const auto page = static_cast<std::uint64_t>(view->viewport()->height() / layout->rowHeight());
+    const auto page = static_cast<std::uint64_t>(view->visibleRows());
     EXPECT_EQ(view->firstRow(), 1 + page);
     QTest::keyClick(view.get(), Qt::Key_End);
     EXPECT_EQ(view->firstRow(), view->maxFirstRow());
@@ -173,7 +215,7 @@ TEST_F(GridViewTest, ScrollsOverMoreThanTwoToTheThirtyOneRows) {
     static_cast<BYTE*>(buffer.variant.parray->pvData)[length - 1] = 0x5A;
     view->viewport()->repaint();
     EXPECT_LE(view->lastPaintedRows(), 64u) << "a paint costs the window, not the buffer";
-    EXPECT_EQ(view->firstRow() + view->viewport()->height() / layout->rowHeight(),
+    EXPECT_EQ(view->firstRow() + static_cast<std::uint64_t>(view->visibleRows()),
               layout->rowCount());
 }
 

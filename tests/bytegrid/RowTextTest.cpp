@@ -73,5 +73,54 @@ TEST_F(RowTextTest, FollowsTheOwnersArrayWhenItChanges) {
     EXPECT_TRUE(formatRow(document, layout, 0, true).units.empty());
 }
 
+TEST(HeaderText, CaptionsAndUnitOffsetsPerUnit) {
+    struct Case {
+        UnitSize unit;
+        int columns;
+        int addressDigits;
+        const char* address;
+        Strings firstUnits; // the first three
+        std::string lastUnit;
+        const char* ascii;
+    };
+    const Case cases[] = {
+        {UnitSize::Byte, 16, 8, "Address", {"00", "01", "02"}, "0F", "ASCII"},
+        {UnitSize::Byte, 100, 4, "Addr", {"00", "01", "02"}, "63", "ASCII"},
+        {UnitSize::Byte, 3, 8, "Address", {"00", "01", "02"}, "02", "ASC"},
+        {UnitSize::Word, 8, 8, "Address", {"  00", "  02", "  04"}, "  0E", ""},
+        {UnitSize::Word, 100, 8, "Address", {"  00", "  02", "  04"}, "  C6", ""},
+        {UnitSize::DoubleWord,
+         100,
+         4,
+         "Addr",
+         {"      00", "      04", "      08"},
+         "     18C",
+         ""},
+    };
+    for (const Case& c : cases) {
+        Layout layout;
+        layout.setUnitSize(c.unit);
+        layout.setRequestedColumns(c.columns);
+        layout.setMinimumAddressDigits(c.addressDigits);
+        const HeaderText header = formatHeader(layout, true);
+        SCOPED_TRACE(std::to_string(bytesOf(c.unit)) + "-byte units, " + std::to_string(c.columns) +
+                     " columns");
+        EXPECT_EQ(header.address, c.address);
+        ASSERT_EQ(header.units.size(), static_cast<std::size_t>(c.columns));
+        EXPECT_EQ(Strings(header.units.begin(), header.units.begin() + std::min(3, c.columns)),
+                  c.firstUnits);
+        EXPECT_EQ(header.units.back(), c.lastUnit);
+        EXPECT_EQ(header.ascii, c.ascii);
+    }
+    Layout layout;
+    layout.setAddressShown(false);
+    layout.setAsciiRequested(false);
+    layout.setRequestedColumns(16);
+    const HeaderText header = formatHeader(layout, false);
+    EXPECT_EQ(header.address, "");
+    EXPECT_EQ(header.ascii, "");
+    EXPECT_EQ(header.units[10], "0a") << "lower-case hex as the rows";
+}
+
 } // namespace
 } // namespace bytegrid
