@@ -49,6 +49,19 @@ int openRetrying(const char* path, int flags) {
 
 } // namespace
 
+void afx::detail::UniqueFd::reset(int fd) {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = fd;
+}
+
+CReplaceFile::TempName::~TempName() {
+    if (!path.empty()) {
+        ::unlink(path.c_str());
+    }
+}
+
 CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
     if (m_strFileName.IsEmpty()) {
         Fail(CFileException::badPath, ENOENT, Op::open);
@@ -72,21 +85,21 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
             Fail(CFileException::OsErrorToException(error), error, Op::open,
                  error == ENXIO ? "no program is reading from it" : nullptr);
         }
-        m_hFile = fd;
+        m_hFile.reset(fd);
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return;
     }
 
     if (exists) {
         // The old file must be one we may write: a rename would replace even a read-only one.
-        m_hLock = openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
-        if (m_hLock < 0) {
+        m_hLock.reset(openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+        if (m_hLock.get() < 0) {
             Fail(CFileException::OsErrorToException(errno), errno, Op::open);
         }
         if ((st.st_mode & 0222) == 0) {
             Fail(CFileException::accessDenied, EACCES, Op::open, "the file is read-only");
         }
-        if (::flock(m_hLock, LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        if (::flock(m_hLock.get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
             Fail(CFileException::sharingViolation, EWOULDBLOCK, Op::open);
         }
     }
@@ -105,8 +118,8 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
         }
         Fail(CFileException::OsErrorToException(error), error, Op::open, reason);
     }
-    m_hFile = fd;
-    m_strTemp = pattern;
+    m_temp.path = pattern;
+    m_hFile.reset(fd);
     // The new file takes the old one's permissions (and owner, where allowed); a file that is
     // new gets what a plain creation would give.
     mode_t mode;
@@ -121,34 +134,11 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
         mode = 0666 & ~mask;
     }
     if (::fchmod(fd, mode) != 0) {
-        const int error = errno;
-        Discard();
-        Fail(CFileException::OsErrorToException(error), error, Op::open);
+        Fail(CFileException::OsErrorToException(errno), errno, Op::open);
     }
 }
 
-CReplaceFile::~CReplaceFile() {
-    if (!m_bCommitted) {
-        Discard();
-    }
-    if (m_hFile >= 0) {
-        ::close(m_hFile);
-    }
-    if (m_hLock >= 0) {
-        ::close(m_hLock);
-    }
-}
-
-void CReplaceFile::Discard() noexcept {
-    if (!m_strTemp.empty()) {
-        if (m_hFile >= 0) {
-            ::close(m_hFile);
-            m_hFile = -1;
-        }
-        ::unlink(m_strTemp.c_str());
-        m_strTemp.clear();
-    }
-}
+CReplaceFile::~CReplaceFile() = default;
 
 void CReplaceFile::Fail(int nCause, int nError, Op operation, LPCTSTR lpszReason) const {
     CFileException e(nCause, nError, m_strFileName, operation);
@@ -162,7 +152,7 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
     const auto* p = static_cast<const char*>(lpBuf);
     std::size_t left = nCount;
     while (left > 0) {
-        const ssize_t n = ::write(m_hFile, p, std::min<std::size_t>(left, std::size_t{1} << 30));
+        const ssize_t n = ::write(m_hFile.get(), p, std::min<std::size_t>(left, std::size_t{1} << 30));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -175,26 +165,24 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
 }
 
 void CReplaceFile::Commit() {
-    if (m_strTemp.empty()) {
+    if (m_temp.path.empty()) {
         // In place: a device may not support flushing, which is no failure of the write.
-        if (::fsync(m_hFile) != 0 && errno != EINVAL && errno != EROFS) {
+        if (::fsync(m_hFile.get()) != 0 && errno != EINVAL && errno != EROFS) {
             Fail(CFileException::OsErrorToException(errno), errno, Op::flush);
         }
         m_bCommitted = true;
         return;
     }
-    if (::fsync(m_hFile) != 0) {
+    if (::fsync(m_hFile.get()) != 0) {
         Fail(CFileException::OsErrorToException(errno), errno, Op::flush);
     }
-    const int fd = m_hFile;
-    m_hFile = -1;
-    if (::close(fd) != 0) {
+    if (::close(m_hFile.release()) != 0) {
         Fail(CFileException::OsErrorToException(errno), errno, Op::write);
     }
-    if (::rename(m_strTemp.c_str(), m_strTarget.c_str()) != 0) {
+    if (::rename(m_temp.path.c_str(), m_strTarget.c_str()) != 0) {
         Fail(CFileException::OsErrorToException(errno), errno, Op::rename);
     }
-    m_strTemp.clear();
+    m_temp.path.clear();
     m_bCommitted = true;
     // The rename itself reaches the disk with the folder.
     const int dir = ::open(folderOf(m_strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

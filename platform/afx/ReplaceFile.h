@@ -12,6 +12,32 @@
 
 #include <string>
 
+namespace afx::detail {
+// An owned descriptor, closed with its owner, also when a constructor throws half-way.
+class UniqueFd {
+public:
+    UniqueFd() = default;
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() { reset(); }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    UniqueFd& operator=(UniqueFd&& other) noexcept {
+        reset(other.release());
+        return *this;
+    }
+    [[nodiscard]] int get() const { return m_fd; }
+    int release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
+    void reset(int fd = -1);
+
+private:
+    int m_fd = -1;
+};
+} // namespace afx::detail
+
 class CReplaceFile {
 public:
     // Throws CFileException when the target cannot be written: no name, a folder, a read-only
@@ -28,19 +54,23 @@ public:
     // target then keeps its old content.
     void Commit();
 
-    [[nodiscard]] BOOL IsInPlace() const { return m_strTemp.empty() ? TRUE : FALSE; }
+    [[nodiscard]] BOOL IsInPlace() const { return m_temp.path.empty() ? TRUE : FALSE; }
     [[nodiscard]] const std::string& GetTargetPath() const { return m_strTarget; }
-    [[nodiscard]] const std::string& GetTempPath() const { return m_strTemp; }
 
 private:
     [[noreturn]] void Fail(int nCause, int nError, CFileException::Operation operation,
                            LPCTSTR lpszReason = nullptr) const;
-    void Discard() noexcept;
+
+    // A new file not yet renamed over the target, removed however the object goes.
+    struct TempName {
+        std::string path;
+        ~TempName();
+    };
 
     CString m_strFileName; // as given; errors name it
     std::string m_strTarget; // the file that gets the content, links resolved
-    std::string m_strTemp;   // the new file; empty when writing in place
-    int m_hFile = -1;
-    int m_hLock = -1;
+    afx::detail::UniqueFd m_hLock; // the old file, held locked
+    TempName m_temp;               // empty when writing in place
+    afx::detail::UniqueFd m_hFile; // where the content goes
     bool m_bCommitted = false;
 };

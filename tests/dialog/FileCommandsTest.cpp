@@ -1,0 +1,544 @@
+// Load, New, Save and Exit through the real dialog, with scripted prompts, a recording grid and
+// real faults; each case checks the bytes on disk and the dialog's state afterwards.
+#include "DialogHarness.h"
+#include "FileFaults.h"
+#include "RegistryScope.h"
+
+#include "afx/TempFolder.h"
+#include "dialog/DemoDlg.h"
+#include "platform/afx/PromptSeam.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using testsupport::Item;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Pattern(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) {
+        s[i] = static_cast<char>(i * 7 + 3);
+    }
+    return s;
+}
+
+class FileCommands : public ::testing::Test {
+protected:
+    TempFolder folder;
+    std::shared_ptr<testsupport::RecordingLog> log = std::make_shared<testsupport::RecordingLog>();
+    testsupport::GridRegistryScope scope{log};
+    afx::ScriptedPrompts prompts;
+    afx::ScopedPromptResponder answer{prompts};
+    CDemoDlg dlg;
+
+    INT_PTR Run(const std::function<void()>& body) { return testsupport::RunModal(dlg, body); }
+    void Click(int id) { SendMessage(Item(dlg, id), BM_CLICK, 0, 0); }
+    void Load(const std::string& path) {
+        prompts.choose(path.c_str());
+        Click(IDC_LOAD);
+    }
+    void Edit() { log->component->simulateEdit(); }
+    [[nodiscard]] bool Modified() const { return log->component && log->component->modified(); }
+
+    [[nodiscard]] std::string Buffer() {
+        if (SafeArrayGetDim(dlg.m_data.parray) == 0) {
+            return "<no array>";
+        }
+        const DWORD n = dlg.m_data.GetOneDimSize();
+        void* p = nullptr;
+        dlg.m_data.AccessData(&p);
+        std::string bytes(static_cast<const char*>(p), n);
+        dlg.m_data.UnaccessData();
+        return bytes;
+    }
+    void SetBuffer(const std::string& bytes) {
+        dlg.m_data.CreateOneDim(VT_UI1, static_cast<DWORD>(bytes.size()), bytes.data());
+    }
+
+    // Texts of the message boxes shown, in order.
+    [[nodiscard]] std::vector<std::string> Boxes() const {
+        std::vector<std::string> texts;
+        for (const auto& r : prompts.records()) {
+            if (r.kind == afx::PromptRecord::Kind::MessageBox) {
+                texts.emplace_back(r.text.GetString());
+            }
+        }
+        return texts;
+    }
+    [[nodiscard]] std::vector<std::string> FolderEntries() const {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder.path())) {
+            names.push_back(e.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    [[nodiscard]] bool OptionControlsEnabled() const {
+        return IsWindowEnabled(Item(dlg, IDC_COLUMNS)) && IsWindowEnabled(Item(dlg, IDC_DATA_BYTE));
+    }
+
+    void TearDown() override { EXPECT_TRUE(prompts.errors().empty()) << prompts.errors()[0].GetString(); }
+};
+
+const char* const kQuestion = "Do you want to save changes?";
+
+} // namespace
+
+TEST_F(FileCommands, LoadReadsTheWholeFileAndHandsItOver) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, Pattern(1000));
+    Run([&] {
+        EXPECT_FALSE(OptionControlsEnabled());
+        Load(path);
+        EXPECT_EQ(Buffer(), Pattern(1000));
+        EXPECT_STREQ(dlg.m_strFileName, path.c_str());
+        EXPECT_TRUE(OptionControlsEnabled());
+        ASSERT_EQ(log->callsTo(9).size(), 1u);
+        EXPECT_EQ(log->component->attachedData(), static_cast<VARIANT*>(&dlg.m_data));
+    });
+    ASSERT_EQ(prompts.records().size(), 1u);
+    const afx::PromptRecord& open = prompts.records()[0];
+    EXPECT_TRUE(open.openDialog);
+    EXPECT_EQ(open.flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_TRUE(open.filter.IsEmpty());
+    EXPECT_TRUE(open.defaultExtension.IsEmpty());
+}
+
+TEST_F(FileCommands, LoadOfEmptyAndMissingFilesGivesAnEmptyBuffer) {
+    const std::string empty = folder.file("empty.bin");
+    WriteAll(empty, "");
+    const std::string missing = folder.file("new.bin");
+    Run([&] {
+        Load(empty);
+        EXPECT_EQ(Buffer(), "");
+        EXPECT_TRUE(OptionControlsEnabled());
+        Load(missing);
+        EXPECT_EQ(Buffer(), "");
+        EXPECT_STREQ(dlg.m_strFileName, missing.c_str());
+    });
+    EXPECT_TRUE(std::filesystem::exists(missing)) << "the typed name was created";
+    EXPECT_EQ(std::filesystem::file_size(missing), 0u);
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FileCommands, CancellingOpenChangesNothing) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, "abc");
+    Run([&] {
+        Load(path);
+        prompts.cancel();
+        Click(IDC_LOAD);
+        EXPECT_EQ(Buffer(), "abc");
+        EXPECT_STREQ(dlg.m_strFileName, path.c_str());
+        EXPECT_EQ(log->callsTo(9).size(), 1u);
+    });
+}
+
+TEST_F(FileCommands, FailedLoadsChangeNothing) {
+    const std::string kept = folder.file("kept.bin");
+    WriteAll(kept, "kept");
+    const std::string readOnly = folder.file("readonly.bin");
+    WriteAll(readOnly, "ro");
+    ::chmod(readOnly.c_str(), 0444);
+    const std::string locked = folder.file("locked.bin");
+    WriteAll(locked, "locked");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"read-only file", readOnly, "Permission denied"},
+        {"locked by another process", locked, "in use by another program"},
+        {"a folder", folder.path().string(), "folder"},
+        {"missing folder", folder.file("nowhere/file.bin"), "does not exist"},
+    };
+    Run([&] {
+        Load(kept);
+        Edit();
+        log->calls.clear();
+        testsupport::WithoutPermissionOverride asAnyUser;
+        testsupport::LockedByAnotherProcess other(locked);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            prompts.choose(c.path.c_str());
+            prompts.button(IDNO); // do not save kept.bin first
+            prompts.button(IDOK); // the error
+            Click(IDC_LOAD);
+            ASSERT_FALSE(Boxes().empty());
+            const std::string text = Boxes().back();
+            EXPECT_NE(text.find(c.path), std::string::npos) << text;
+            EXPECT_NE(text.find(c.reason), std::string::npos) << text;
+            EXPECT_EQ(Buffer(), "kept");
+            EXPECT_STREQ(dlg.m_strFileName, kept.c_str());
+            EXPECT_TRUE(Modified());
+        }
+        EXPECT_TRUE(log->callsTo(9).empty()) << "no attach after a failed load";
+    });
+    EXPECT_EQ(ReadAll(readOnly), "ro");
+    EXPECT_EQ(ReadAll(locked), "locked");
+}
+
+TEST_F(FileCommands, FilesOf4GiBAndMoreAreRefusedBeforeAnyAllocation) {
+    const std::string big = folder.file("big.bin");
+    { std::ofstream(big, std::ios::binary); }
+    std::filesystem::resize_file(big, (1ull << 32) + 1); // sparse
+    Run([&] {
+        prompts.choose(big.c_str()).button(IDOK);
+        Click(IDC_LOAD);
+        EXPECT_EQ(Buffer(), "<no array>");
+        EXPECT_TRUE(dlg.m_strFileName.IsEmpty());
+        EXPECT_FALSE(OptionControlsEnabled());
+    });
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("4294967297 bytes"), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find("4 GiB"), std::string::npos) << Boxes()[0];
+}
+
+namespace {
+
+// Shortens the file once the first piece has been read, as another program might.
+class ShrinkAfterFirstPiece : public afx::ScriptedPrompts {
+public:
+    explicit ShrinkAfterFirstPiece(std::string path) : m_path(std::move(path)) {}
+    bool cancelTransfer(const CString&, ULONGLONG done, ULONGLONG) override {
+        if (!m_done) {
+            std::filesystem::resize_file(m_path, done + 10);
+            m_done = true;
+        }
+        return false;
+    }
+
+private:
+    std::string m_path;
+    bool m_done = false;
+};
+
+} // namespace
+
+TEST_F(FileCommands, AFileThatEndsEarlyIsAnErrorNotAShortBuffer) {
+    const std::string path = folder.file("shrinking.bin");
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, 65 * 1024 * 1024);
+    ShrinkAfterFirstPiece shrinking(path);
+    shrinking.choose(path.c_str()).button(IDOK);
+    afx::ScopedPromptResponder scoped(shrinking);
+    Run([&] {
+        Click(IDC_LOAD);
+        EXPECT_EQ(Buffer(), "<no array>");
+        EXPECT_TRUE(dlg.m_strFileName.IsEmpty());
+    });
+    ASSERT_EQ(shrinking.records().size(), 2u);
+    const std::string text = shrinking.records()[1].text.GetString();
+    EXPECT_NE(text.find("ended after 67108874 of its 68157440 bytes"), std::string::npos) << text;
+}
+
+TEST_F(FileCommands, CancelledTransfersLeaveEverythingAsItWas) {
+    const std::string path = folder.file("large.bin");
+    { std::ofstream(path, std::ios::binary); }
+    std::filesystem::resize_file(path, 65 * 1024 * 1024);
+    const std::string small = folder.file("small.bin");
+    WriteAll(small, "small");
+    Run([&] {
+        Load(small);
+        Edit();
+        prompts.cancelTransferAt(1);
+        // Load cancelled half-way.
+        prompts.choose(path.c_str()).button(IDNO);
+        Click(IDC_LOAD);
+        EXPECT_EQ(Buffer(), "small");
+        EXPECT_STREQ(dlg.m_strFileName, small.c_str());
+        // Save cancelled half-way.
+        SetBuffer(Pattern(10));
+        Click(IDC_SAVE);
+        EXPECT_TRUE(Modified());
+    });
+    EXPECT_EQ(ReadAll(small), "small");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"large.bin", "small.bin"}));
+    EXPECT_EQ(Boxes().size(), 1u) << "only the question: a cancel is no error";
+}
+
+TEST_F(FileCommands, SaveAfterLoadRewritesTheFileWithTheBuffersBytes) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, Pattern(100));
+    ::chmod(path.c_str(), 0640);
+    const std::string link = folder.file("link.bin");
+    std::filesystem::create_symlink(path, link);
+    Run([&] {
+        Load(link);
+        Edit();
+        SetBuffer(Pattern(150)); // the grid's edits changed the length
+        Click(IDC_SAVE);
+        EXPECT_FALSE(Modified());
+        EXPECT_EQ(log->callsTo(4).back().value, 0) << "Modified set FALSE";
+    });
+    EXPECT_EQ(ReadAll(path), Pattern(150));
+    EXPECT_TRUE(std::filesystem::is_symlink(link)) << "the link stays a link";
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0640u) << "permissions kept";
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"data.bin", "link.bin"}));
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(FileCommands, SaveAfterNewAsksForANameUntilOneIsGiven) {
+    const std::string path = folder.file("new.bin");
+    Run([&] {
+        Click(IDC_NEW);
+        EXPECT_STREQ(dlg.m_strFileName, "noname");
+        EXPECT_EQ(Buffer(), "");
+        EXPECT_TRUE(OptionControlsEnabled());
+        Edit();
+        prompts.cancel();
+        Click(IDC_SAVE);
+        EXPECT_STREQ(dlg.m_strFileName, "noname");
+        EXPECT_TRUE(Modified());
+        prompts.choose(path.c_str());
+        Click(IDC_SAVE);
+        EXPECT_STREQ(dlg.m_strFileName, path.c_str());
+        EXPECT_FALSE(Modified());
+        SetBuffer("x");
+        Click(IDC_SAVE); // no dialog this time
+    });
+    EXPECT_EQ(ReadAll(path), "x");
+    ASSERT_EQ(prompts.records().size(), 2u);
+    EXPECT_FALSE(prompts.records()[0].openDialog);
+    EXPECT_EQ(prompts.records()[0].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+}
+
+TEST_F(FileCommands, SaveOfAnUntouchedNewBufferWritesAnEmptyFile) {
+    const std::string path = folder.file("existing.bin");
+    WriteAll(path, "old content");
+    Run([&] {
+        Click(IDC_NEW);
+        prompts.choose(path.c_str()); // chosen over an existing file, confirmed in the dialog
+        Click(IDC_SAVE);
+    });
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(ReadAll(path), "");
+}
+
+TEST_F(FileCommands, SaveBeforeAnyBufferTriesTheEmptyName) {
+    Run([&] {
+        prompts.button(IDOK);
+        Click(IDC_SAVE);
+        EXPECT_TRUE(IsWindowVisible(dlg.m_hWnd));
+    });
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_NE(Boxes()[0].find("no name"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(prompts.records().size(), 1u) << "no Save As dialog for the empty name";
+}
+
+TEST_F(FileCommands, FailedSavesKeepTheOldFileByteForByte) {
+    const std::string path = folder.file("target.bin");
+    const std::string old = Pattern(64);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        const char* reason;
+    };
+    std::unique_ptr<testsupport::WithoutPermissionOverride> asUser;
+    std::unique_ptr<testsupport::LockedByAnotherProcess> other;
+    std::unique_ptr<testsupport::FileSizeLimit> limit;
+    const std::vector<Case> cases = {
+        {"unwritable folder",
+         [&] { ::chmod(folder.path().c_str(), 0555); asUser = std::make_unique<testsupport::WithoutPermissionOverride>(); },
+         [&] { asUser.reset(); ::chmod(folder.path().c_str(), 0755); },
+         "cannot create a file in the folder"},
+        {"read-only target", [&] { ::chmod(path.c_str(), 0444); }, [&] { ::chmod(path.c_str(), 0644); },
+         "read-only"},
+        {"target locked by another process",
+         [&] { other = std::make_unique<testsupport::LockedByAnotherProcess>(path); },
+         [&] { other.reset(); }, "in use by another program"},
+        {"full disk", [&] { limit = std::make_unique<testsupport::FileSizeLimit>(4096); },
+         [&] { limit.reset(); }, "File too large"},
+    };
+    WriteAll(path, old);
+    Run([&] {
+        Load(path);
+        Edit();
+        SetBuffer(Pattern(64 * 1024));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            c.arrange();
+            prompts.button(IDOK);
+            Click(IDC_SAVE);
+            c.undo();
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_NE(Boxes().back().find(path), std::string::npos) << Boxes().back();
+            EXPECT_NE(Boxes().back().find(c.reason), std::string::npos) << Boxes().back();
+            EXPECT_EQ(ReadAll(path), old);
+            EXPECT_EQ(FolderEntries(), std::vector<std::string>{"target.bin"}) << "no file left behind";
+            EXPECT_TRUE(Modified());
+        }
+    });
+}
+
+TEST_F(FileCommands, SaveAsToAFolderOrAMissingFolderFails) {
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {{folder.path().string(), "folder"},
+                                     {folder.file("nowhere/x.bin"), "does not exist"}};
+    Run([&] {
+        Click(IDC_NEW);
+        Edit();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            dlg.m_strFileName = "noname";
+            prompts.choose(c.path.c_str()).button(IDOK);
+            Click(IDC_SAVE);
+            ASSERT_FALSE(Boxes().empty());
+            EXPECT_NE(Boxes().back().find(c.reason), std::string::npos) << Boxes().back();
+            EXPECT_STREQ(dlg.m_strFileName, c.path.c_str()) << "the chosen path stays";
+            EXPECT_TRUE(Modified());
+        }
+    });
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(FileCommands, AFifoIsWrittenInPlace) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::string arrived;
+    Run([&] {
+        Click(IDC_NEW);
+        SetBuffer(Pattern(5000));
+        dlg.m_strFileName = fifo.c_str();
+        prompts.button(IDOK);
+        Click(IDC_SAVE); // nobody reads: refused, not waited for
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_NE(Boxes()[0].find("no program is reading"), std::string::npos) << Boxes()[0];
+        // A reader that takes the bytes later: they fit the pipe's buffer.
+        const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        Click(IDC_SAVE);
+        char buffer[8192];
+        ssize_t n;
+        while ((n = ::read(reader, buffer, sizeof buffer)) > 0) {
+            arrived.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(reader);
+    });
+    EXPECT_EQ(arrived, Pattern(5000));
+    EXPECT_EQ(Boxes().size(), 1u);
+}
+
+TEST_F(FileCommands, ExitAsksOnlyAboutUnsavedChanges) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, "abc");
+    struct Case {
+        const char* name;
+        bool modified;
+        std::vector<int> answers; // to the question, then to what follows
+        INT_PTR result;           // kEndedByHarness: the dialog stayed open
+        const char* content;      // of the file afterwards
+    };
+    const std::vector<Case> cases = {
+        {"unmodified", false, {}, IDOK, "abc"},
+        {"No", true, {IDNO}, IDOK, "abc"},
+        {"Yes", true, {IDYES}, IDOK, "xyz"},
+        {"Cancel", true, {IDCANCEL}, testsupport::kEndedByHarness, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, "abc");
+        CDemoDlg exitDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.choose(path.c_str());
+        for (int a : c.answers) {
+            script.button(a);
+        }
+        const INT_PTR result = testsupport::RunModal(exitDlg, [&] {
+            SendMessage(Item(exitDlg, IDC_LOAD), BM_CLICK, 0, 0);
+            exitDlg.m_data.CreateOneDim(VT_UI1, 3, "xyz");
+            if (c.modified) {
+                log->component->simulateEdit();
+            }
+            SendMessage(Item(exitDlg, IDC_EXIT), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(ReadAll(path), c.content);
+        const bool asked = script.records().size() > 1;
+        EXPECT_EQ(asked, c.modified);
+        if (asked) {
+            EXPECT_STREQ(script.records()[1].text, kQuestion);
+            EXPECT_EQ(script.records()[1].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
+        }
+        EXPECT_TRUE(script.errors().empty());
+    }
+}
+
+TEST_F(FileCommands, NothingUnsavedIsDiscardedWhenItsSaveDoesNotHappen) {
+    // After New, Yes brings Save As; cancelling it keeps the dialog open, for every way out.
+    const std::vector<std::pair<const char*, std::function<void(CDemoDlg&)>>> ways = {
+        {"Exit", [](CDemoDlg& d) { SendMessage(Item(d, IDC_EXIT), BM_CLICK, 0, 0); }},
+        {"Escape", [](CDemoDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); }},
+        {"close box", [](CDemoDlg& d) { testsupport::Face(d.m_hWnd)->close(); }},
+        {"New", [](CDemoDlg& d) { SendMessage(Item(d, IDC_NEW), BM_CLICK, 0, 0); }},
+    };
+    for (const auto& [name, act] : ways) {
+        SCOPED_TRACE(name);
+        CDemoDlg wayDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.button(IDYES).cancel();
+        const INT_PTR result = testsupport::RunModal(wayDlg, [&] {
+            SendMessage(Item(wayDlg, IDC_NEW), BM_CLICK, 0, 0);
+            wayDlg.m_data.CreateOneDim(VT_UI1, 2, "hi");
+            log->component->simulateEdit();
+            act(wayDlg);
+            EXPECT_TRUE(IsWindowVisible(wayDlg.m_hWnd));
+            EXPECT_EQ(wayDlg.m_data.GetOneDimSize(), 2u) << "the buffer is still there";
+            EXPECT_TRUE(log->component->modified());
+        });
+        EXPECT_EQ(result, testsupport::kEndedByHarness);
+        EXPECT_EQ(script.records().size(), 2u);
+        EXPECT_TRUE(script.errors().empty());
+    }
+    EXPECT_TRUE(FolderEntries().empty());
+}
+
+TEST_F(FileCommands, EscapeWithoutChangesClosesAtOnce) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, "abc");
+    const INT_PTR result = Run([&] {
+        Load(path);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_EQ(Boxes().size(), 0u);
+}
+
+TEST_F(FileCommands, LaterLoadsAndNewsLeaveTheOptionControlsAlone) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, "abc");
+    Run([&] {
+        Load(path);
+        EnableWindow(Item(dlg, IDC_ADDR_WORD), FALSE);
+        Click(IDC_NEW);
+        Load(path);
+        EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
+        EXPECT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_DWORD)));
+    });
+}
