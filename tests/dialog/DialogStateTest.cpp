@@ -85,10 +85,8 @@ TEST(DialogState, FirstDisplayShowsTheDefaultsAndSendsNothingToTheGrid) {
 }
 
 TEST(DialogState, SavingExchangeValidatesTheColumnCountFirst) {
-    enum class Input { Typed, Pasted };
     struct Case {
         const char* text;
-        Input input;
         BOOL result;
         int columns;      // m_nColumns afterwards
         bool radioRead;   // the data-unit radio set just before was read
@@ -97,12 +95,12 @@ TEST(DialogState, SavingExchangeValidatesTheColumnCountFirst) {
     const std::string whole = "Please enter a whole number.";
     const std::string range = "Please enter a whole number between 1 and 100.";
     const std::vector<Case> cases = {
-        {"", Input::Typed, FALSE, 8, false, whole.c_str()},
-        {"0", Input::Typed, FALSE, 0, false, range.c_str()},
-        {"101", Input::Typed, FALSE, 101, false, range.c_str()},
-        {"abc", Input::Pasted, FALSE, 8, false, whole.c_str()},
-        {"1", Input::Typed, TRUE, 1, true, nullptr},
-        {"100", Input::Typed, TRUE, 100, true, nullptr},
+        {"", FALSE, 8, false, whole.c_str()},
+        {"0", FALSE, 0, false, range.c_str()},
+        {"101", FALSE, 101, false, range.c_str()},
+        {"abc", FALSE, 8, false, whole.c_str()},
+        {"1", TRUE, 1, true, nullptr},
+        {"100", TRUE, 100, true, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("text \"") + c.text + "\"");
@@ -116,12 +114,8 @@ TEST(DialogState, SavingExchangeValidatesTheColumnCountFirst) {
             EnableOptionControls(dlg);
             auto* edit = qobject_cast<QLineEdit*>(Face(Item(dlg, IDC_COLUMNS)));
             ASSERT_NE(edit, nullptr);
-            if (c.input == Input::Pasted) {
-                edit->selectAll();
-                edit->insert(QString::fromUtf8(c.text)); // pasting is not filtered
-            } else {
-                SetWindowText(Item(dlg, IDC_COLUMNS), c.text);
-            }
+            // The box's state without a change notice, which would run the column handler.
+            edit->setText(QString::fromUtf8(c.text));
             CheckRadioButton(dlg.m_hWnd, IDC_DATA_BYTE, IDC_DATA_DWORD, IDC_DATA_DWORD);
             SetFocus(Item(dlg, IDC_GRID));
 
@@ -138,6 +132,7 @@ TEST(DialogState, SavingExchangeValidatesTheColumnCountFirst) {
                 EXPECT_TRUE(prompts.records().empty());
                 EXPECT_EQ(GetFocus(), Item(dlg, IDC_GRID));
             }
+            edit->setText("8"); // so that the focus leaving the box at the end finds it valid
         });
         EXPECT_TRUE(prompts.errors().empty());
     }

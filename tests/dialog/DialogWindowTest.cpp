@@ -135,7 +135,7 @@ TEST(DialogWindow, KeysAndTheCloseBoxEndTheDialog) {
 TEST(DialogWindow, RadioGroupsAreExclusiveEachOnItsOwn) {
     CDemoDlg dlg;
     RunModal(dlg, [&] {
-        EnableAll(dlg);
+        SendMessage(Item(dlg, IDC_NEW), BM_CLICK, 0, 0); // a buffer for the handlers to act on
         ASSERT_TRUE(Checked(dlg, IDC_ADDR_DWORD));
         ASSERT_TRUE(Checked(dlg, IDC_DATA_BYTE));
 
