@@ -1,76 +1,37 @@
 #include "bytegrid/Document.h"
 
+#include "bytegrid/ArraySplice.h"
+
 #include <algorithm>
-#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
 
 namespace bytegrid {
 
-namespace {
-
-// Holds the array's lock while its data are read, so that nobody resizes it meanwhile.
-class DataAccess {
-public:
-    explicit DataAccess(SAFEARRAY* array) : m_array(array) {
-        if (FAILED(SafeArrayAccessData(array, &m_data))) {
-            m_array = nullptr;
-            m_data = nullptr;
-        }
-    }
-    ~DataAccess() {
-        if (m_array != nullptr) {
-            (void)SafeArrayUnaccessData(m_array);
-        }
-    }
-    DataAccess(const DataAccess&) = delete;
-    DataAccess& operator=(const DataAccess&) = delete;
-
-    [[nodiscard]] const std::byte* data() const { return static_cast<const std::byte*>(m_data); }
-
-private:
-    SAFEARRAY* m_array;
-    void* m_data = nullptr;
-};
-
-} // namespace
-
 SAFEARRAY* Document::array() const {
-    if (m_owner == nullptr) {
-        return nullptr;
-    }
-    SAFEARRAY* array = nullptr;
-    if (m_owner->vt == (VT_ARRAY | VT_UI1)) {
-        array = m_owner->parray;
-    } else if (m_owner->vt == (VT_BYREF | VT_ARRAY | VT_UI1) && m_owner->pparray != nullptr) {
-        array = *m_owner->pparray;
-    }
-    if (array == nullptr || array->cDims != 1 || array->cbElements != 1) {
-        return nullptr;
-    }
-    return array;
+    return byteArrayOf(m_owner);
+}
+
+void Document::attach(VARIANT* owner) {
+    m_owner = owner;
+    m_history.clear();
+    m_cleanState = m_history.state();
+    ++m_generation;
+    remember();
+}
+
+bool Document::hasBuffer() const {
+    return array() != nullptr;
 }
 
 std::uint64_t Document::length() const {
-    const SAFEARRAY* a = array();
-    return a == nullptr ? 0 : a->rgsabound[0].cElements;
+    return lengthOf(array());
 }
 
 std::size_t Document::read(std::uint64_t offset, std::span<std::byte> out) const {
     SAFEARRAY* a = array();
-    if (a == nullptr) {
-        return 0;
-    }
-    const std::uint64_t length = a->rgsabound[0].cElements;
-    if (offset >= length || out.empty()) {
-        return 0;
-    }
-    const DataAccess access(a);
-    if (access.data() == nullptr) {
-        return 0;
-    }
-    const auto count =
-        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), length - offset));
-    std::memcpy(out.data(), access.data() + offset, count);
-    return count;
+    return a == nullptr ? 0 : readArray(a, offset, out);
 }
 
 std::optional<std::byte> Document::byteAt(std::uint64_t offset) const {
@@ -79,6 +40,128 @@ std::optional<std::byte> Document::byteAt(std::uint64_t offset) const {
         return std::nullopt;
     }
     return value;
+}
+
+void Document::remember() {
+    m_knownArray = array();
+    m_knownLength = lengthOf(m_knownArray);
+}
+
+void Document::noticeOwnerChanges() {
+    const SAFEARRAY* now = array();
+    if (now == m_knownArray && lengthOf(now) == m_knownLength) {
+        return;
+    }
+    const bool clean = !isModified();
+    m_history.clear();
+    if (clean) {
+        m_cleanState = m_history.state();
+    }
+    ++m_generation;
+    remember();
+}
+
+std::uint64_t Document::generation() {
+    noticeOwnerChanges();
+    return m_generation;
+}
+
+void Document::setModified(bool modified) {
+    if (modified) {
+        m_cleanState.reset();
+    } else {
+        m_cleanState = m_history.state();
+        m_history.seal(); // typing on must not change the clean state's step
+    }
+}
+
+win::Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
+                                           std::span<const std::byte> bytes, Merge merge) {
+    noticeOwnerChanges();
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return win::Error{"there is no buffer to edit"};
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (offset > length || count > length - offset) {
+        return win::Error{"cannot replace " + std::to_string(count) + " bytes at offset " +
+                          std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    EditStep step;
+    step.offset = offset;
+    try {
+        step.removed.resize(static_cast<std::size_t>(count));
+        step.inserted.assign(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        return win::Error{"cannot keep the " + std::to_string(count + bytes.size()) +
+                          " bytes that undo would need: not enough memory"};
+    }
+    (void)readArray(a, offset, step.removed);
+    win::Expected<Done> done = spliceArray(a, offset, step.removed, step.inserted);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    m_history.record(std::move(step), merge);
+    return ByteRange{offset, offset + bytes.size()};
+}
+
+win::Expected<ByteRange> Document::overwrite(std::uint64_t offset, std::span<const std::byte> bytes,
+                                             Merge merge) {
+    const std::uint64_t length = this->length();
+    const std::uint64_t count =
+        offset <= length ? std::min<std::uint64_t>(bytes.size(), length - offset) : 0;
+    return replace(offset, count, bytes, merge);
+}
+
+win::Expected<ByteRange> Document::insert(std::uint64_t offset, std::span<const std::byte> bytes,
+                                          Merge merge) {
+    return replace(offset, 0, bytes, merge);
+}
+
+win::Expected<ByteRange> Document::erase(std::uint64_t offset, std::uint64_t count, Merge merge) {
+    return replace(offset, count, {}, merge);
+}
+
+win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return win::Error{"there is no buffer to edit"};
+    }
+    const std::vector<std::byte>& now = reverse ? step.inserted : step.removed;
+    const std::vector<std::byte>& then = reverse ? step.removed : step.inserted;
+    win::Expected<Done> done = spliceArray(a, step.offset, now, then);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    return ByteRange{step.offset, step.offset + then.size()};
+}
+
+win::Expected<ByteRange> Document::undo() {
+    noticeOwnerChanges();
+    const EditStep* step = m_history.undoStep();
+    if (step == nullptr) {
+        return win::Error{"there is nothing to undo"};
+    }
+    win::Expected<ByteRange> range = apply(*step, true);
+    if (range) {
+        m_history.undone();
+    }
+    return range;
+}
+
+win::Expected<ByteRange> Document::redo() {
+    noticeOwnerChanges();
+    const EditStep* step = m_history.redoStep();
+    if (step == nullptr) {
+        return win::Error{"there is nothing to redo"};
+    }
+    win::Expected<ByteRange> range = apply(*step, false);
+    if (range) {
+        m_history.redone();
+    }
+    return range;
 }
 
 } // namespace bytegrid

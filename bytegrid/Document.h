@@ -1,11 +1,19 @@
-// The buffer the grid shows. The owner hands over a reference to its own VARIANT, which holds a
-// one-dimensional VT_ARRAY | VT_UI1 or nothing; the owner may replace or resize that array at
-// any time, so every access reads the VARIANT again and no data pointer is ever kept. Anything
-// else in the VARIANT reads as an empty buffer. Reads cannot go past the end: they are clamped
-// to the length the array has at the time of the read.
+// The buffer the grid shows and edits. The owner hands over a reference to its own VARIANT,
+// which holds a one-dimensional VT_ARRAY | VT_UI1 or nothing; the owner may replace or resize
+// that array at any time, so every access reads the VARIANT again and no data pointer is ever
+// kept. Anything else in the VARIANT reads as no buffer, which cannot be edited. Reads cannot
+// go past the end: they are clamped to the length the array has at the time of the read.
+//
+// Every edit lands in the owner's array at once (a change of length through SafeArrayRedim),
+// and is recorded in the undo history. Modified: the content differs from the clean state,
+// which is the state at attach and wherever setModified(false) was last called; undo or redo
+// back to it clears Modified again. setModified(true) leaves no clean state to return to.
 #pragma once
 
+#include "bytegrid/ByteRange.h"
+#include "bytegrid/EditHistory.h"
 #include "platform/ole/OleAuto.h"
+#include "platform/win/Expected.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,29 +24,65 @@ namespace bytegrid {
 
 class Document {
 public:
+    using Merge = EditHistory::Kind;
+
     Document() = default;
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
-    // owner may be null (detached). The owner keeps the VARIANT alive while attached.
-    void attach(VARIANT* owner) { m_owner = owner; }
+    // owner may be null (detached). The owner keeps the VARIANT alive while attached. Starts
+    // a new history, not modified.
+    void attach(VARIANT* owner);
     [[nodiscard]] const VARIANT* owner() const { return m_owner; }
+    // The owner holds an array of bytes (perhaps empty), so there is something to edit.
+    [[nodiscard]] bool hasBuffer() const;
 
     [[nodiscard]] std::uint64_t length() const;
     // Copies the bytes from offset on into out, as many as the buffer has; returns how many.
     std::size_t read(std::uint64_t offset, std::span<std::byte> out) const;
     [[nodiscard]] std::optional<std::byte> byteAt(std::uint64_t offset) const;
 
-    // Changed since the owner last attached or cleared it; edits will set it.
-    [[nodiscard]] bool isModified() const { return m_modified; }
-    void setModified(bool modified) { m_modified = modified; }
+    // Edits. Each returns the range the new bytes occupy, or why nothing was changed. offset
+    // may be the length (the end); overwrite extends the buffer when it runs past the end.
+    win::Expected<ByteRange> replace(std::uint64_t offset, std::uint64_t count,
+                                     std::span<const std::byte> bytes,
+                                     Merge merge = Merge::Separate);
+    win::Expected<ByteRange> overwrite(std::uint64_t offset, std::span<const std::byte> bytes,
+                                       Merge merge = Merge::Separate);
+    win::Expected<ByteRange> insert(std::uint64_t offset, std::span<const std::byte> bytes,
+                                    Merge merge = Merge::Separate);
+    win::Expected<ByteRange> erase(std::uint64_t offset, std::uint64_t count,
+                                   Merge merge = Merge::Separate);
+
+    [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
+    [[nodiscard]] bool canRedo() const { return m_history.canRedo(); }
+    // Each returns the range the restored bytes occupy.
+    win::Expected<ByteRange> undo();
+    win::Expected<ByteRange> redo();
+    // The next typing edit starts an undo step of its own.
+    void sealEdit() { m_history.seal(); }
+    [[nodiscard]] const EditHistory& history() const { return m_history; }
+
+    [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
+    void setModified(bool modified);
+
+    // Counts attaches and the owner's changes behind the grid's back (another array, another
+    // length), which also end the history: its steps belong to the old content.
+    [[nodiscard]] std::uint64_t generation();
 
 private:
-    // The owner's array when it is one the grid can show, else null.
     [[nodiscard]] SAFEARRAY* array() const;
+    void noticeOwnerChanges();
+    void remember();
+    win::Expected<ByteRange> apply(const EditStep& step, bool reverse);
 
     VARIANT* m_owner = nullptr;
-    bool m_modified = false;
+    EditHistory m_history;
+    std::optional<EditHistory::StateId> m_cleanState = m_history.state();
+    std::uint64_t m_generation = 0;
+    // What the last look at the owner found.
+    const SAFEARRAY* m_knownArray = nullptr;
+    std::uint64_t m_knownLength = 0;
 };
 
 } // namespace bytegrid

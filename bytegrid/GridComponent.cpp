@@ -152,8 +152,7 @@ HRESULT GridComponent::attachData(DISPPARAMS* params, VARIANT* result) {
         held != (VT_BYREF | VT_ARRAY | VT_UI1)) {
         return DISP_E_TYPEMISMATCH;
     }
-    m_document->attach(owner);
-    m_document->setModified(false);
+    m_document->attach(owner); // a new history, not modified
     if (m_view) {
         m_view->setFirstRow(0);
     }
@@ -193,6 +192,7 @@ void GridComponent::apply(const PersistedState& state) {
     m_layout->setCellSize(cell.width(), cell.height());
     if (m_view) {
         m_view->setAppearance(appearance());
+        m_view->session().setReadOnly(state.readOnly);
     }
     refreshView();
 }
@@ -231,6 +231,7 @@ HRESULT GridComponent::CreateControlWindow(HWND parent, const RECT& rect, UINT i
     *window = nullptr;
     auto view = std::make_unique<GridView>(m_document, m_layout);
     view->setAppearance(appearance());
+    view->session().setReadOnly(m_state.readOnly);
     GridView* raw = view.get();
     win::WidgetWindowParams params;
     params.parent = parent;

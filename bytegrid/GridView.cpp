@@ -1,20 +1,29 @@
 #include "bytegrid/GridView.h"
 
-#include "bytegrid/RowText.h"
+#include "bytegrid/CharEditor.h"
+#include "bytegrid/GridContextMenu.h"
+#include "bytegrid/GridPainter.h"
+#include "bytegrid/Navigator.h"
+#include "bytegrid/UndoController.h"
+#include "bytegrid/ValueEditor.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPen>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cmath>
 
 namespace bytegrid {
 
@@ -25,28 +34,75 @@ QColor colourOf(COLORREF colour) {
                   static_cast<int>(colour >> 16 & 0xFF));
 }
 
+QColor mixed(const QColor& base, const QColor& tint, float share) {
+    QColor c;
+    c.setRgbF(base.redF() * (1 - share) + tint.redF() * share,
+              base.greenF() * (1 - share) + tint.greenF() * share,
+              base.blueF() * (1 - share) + tint.blueF() * share);
+    return c;
+}
+
 constexpr int kWheelRowsPerNotch = 3;
 constexpr int kWheelNotch = 120;
 
+QString printableCharacters() {
+    QString all;
+    for (char c = 0x20; c < 0x7F; ++c) {
+        all += QLatin1Char(c);
+    }
+    return all;
+}
+
+// Whether a string of n printable characters is exactly n cells wide in the font, so that a
+// row can be drawn as one string.
+bool fillsCellsExactly(const QFont& font, int cellWidth) {
+    const QString all = printableCharacters();
+    const qreal width = QFontMetricsF(font).horizontalAdvance(all);
+    return std::abs(width - static_cast<qreal>(all.size() * cellWidth)) < 0.01;
+}
+
 } // namespace
 
-GridView::GridView(std::shared_ptr<const Document> document, std::shared_ptr<Layout> layout,
+GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout,
                    QWidget* parent)
-    : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)) {
+    : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
+      m_session(std::make_unique<EditSession>(m_document, m_layout)),
+      m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)) {
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
     // those columns make.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setCursor(Qt::IBeamCursor);
+    const auto own = [this](std::unique_ptr<KeyController> controller) {
+        m_chain.push_back(controller.get());
+        m_controllers.push_back(std::move(controller));
+    };
+    own(std::make_unique<Navigator>(*m_session,
+                                    [this] { return static_cast<std::uint64_t>(visibleRows()); }));
+    own(std::make_unique<UndoController>(*m_session));
+    // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
+    m_chain.push_back(m_clipboard.get());
+    own(std::make_unique<ValueEditor>(*m_session));
+    own(std::make_unique<CharEditor>(*m_session));
     setAppearance(m_appearance);
 }
+
+GridView::~GridView() = default;
 
 QFont GridView::fontFor(int pixelHeight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
     font.setPixelSize(std::max(pixelHeight, 1));
+    const QFontMetricsF metrics(font);
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
+    const QString all = printableCharacters();
+    if (std::abs(metrics.horizontalAdvance(all) - all.size() * advance) < 0.01) {
+        // One advance for all: spacing makes it the whole pixels of a cell.
+        font.setLetterSpacing(QFont::AbsoluteSpacing, cellSizeOf(font).width() - advance);
+    }
     return font;
 }
 
@@ -70,12 +126,14 @@ int GridView::viewportWidthFor(int outerWidth, bool sunkenBorder) {
 
 void GridView::setAppearance(const Appearance& appearance) {
     m_appearance = appearance;
+    m_upperCase = appearance.upperCaseHex;
     setFrameStyle(appearance.sunkenBorder ? (QFrame::StyledPanel | QFrame::Sunken)
                                           : QFrame::NoFrame);
     const QFont font = fontFor(appearance.fontHeight);
     setFont(font);
     const QSize cell = cellSizeOf(font);
     m_layout->setCellSize(cell.width(), cell.height());
+    m_exactCells = fillsCellsExactly(font, cell.width());
     refresh();
 }
 
@@ -86,16 +144,17 @@ void GridView::refresh() {
 }
 
 void GridView::syncLayout() {
-    m_layout->setDataLength(m_document->length());
+    m_session->sync();
     m_layout->setViewportWidth(viewportWidthFor(width(), m_appearance.sunkenBorder));
 }
 
 int GridView::visibleRows() const {
-    return std::max(1, (viewport()->height() - m_layout->headerHeight()) / m_layout->rowHeight());
+    const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
+    return std::max(1, rows.height() / m_layout->rowHeight());
 }
 
 std::uint64_t GridView::maxFirstRow() const {
-    const std::uint64_t rows = m_layout->rowCount();
+    const std::uint64_t rows = m_layout->displayedRowCount();
     const auto visible = static_cast<std::uint64_t>(visibleRows());
     return rows > visible ? rows - visible : 0;
 }
@@ -103,6 +162,7 @@ std::uint64_t GridView::maxFirstRow() const {
 void GridView::updateScrollBars() {
     const ScrollMapping mapping = verticalMapping();
     m_scrolledLength = m_layout->dataLength();
+    m_scrolledRows = m_layout->displayedRowCount();
     m_firstRow = std::min(m_firstRow, maxFirstRow());
     {
         QScrollBar* bar = verticalScrollBar();
@@ -135,92 +195,68 @@ void GridView::scrollContentsBy(int /*dx*/, int dy) {
     viewport()->update();
 }
 
-void GridView::paintEvent(QPaintEvent* event) {
-    syncLayout();
-    if (m_layout->dataLength() != m_scrolledLength) {
-        updateScrollBars(); // the owner resized its array behind the grid's back
+void GridView::showCursor() {
+    const GridPosition& cursor = m_session->cursor();
+    const std::uint64_t row = m_layout->rowOf(cursor.offset);
+    const auto visible = static_cast<std::uint64_t>(visibleRows());
+    if (row < m_firstRow) {
+        setFirstRow(row);
+    } else if (row >= m_firstRow + visible) {
+        setFirstRow(row - visible + 1);
     }
-    const Layout& layout = *m_layout;
-    QPainter painter(viewport());
-    const QRect area = event->rect();
-    const bool own = m_appearance.ownColours;
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    const QColor back =
-        own ? colourOf(m_appearance.backColour) : palette().color(group, QPalette::Base);
-    // A disabled grid greys its text whatever its own colours.
-    const QColor text = own && isEnabled() ? colourOf(m_appearance.textColour)
-                                           : palette().color(group, QPalette::Text);
-    painter.fillRect(area, back);
-    painter.setPen(text);
-    painter.setFont(font());
-
-    m_lastPaintedRows = 0;
-    const std::uint64_t rows = layout.rowCount();
-    const int rowHeight = layout.rowHeight();
-    const int headerHeight = layout.headerHeight();
-    const int dx = -horizontalScrollBar()->value();
-    const int ascent = QFontMetrics(font()).ascent();
-    const QRect rowsArea = area.intersected(
-        QRect(0, headerHeight, viewport()->width(), viewport()->height() - headerHeight));
-    if (rows > m_firstRow && !rowsArea.isEmpty()) {
-        const auto rowOf = [&](int y) {
-            return m_firstRow + static_cast<std::uint64_t>((y - headerHeight) / rowHeight);
-        };
-        const std::uint64_t top = rowOf(rowsArea.top());
-        const std::uint64_t bottom = std::min(rows - 1, rowOf(rowsArea.bottom()));
-        for (std::uint64_t row = top; row <= bottom; ++row) {
-            const int baseline =
-                headerHeight + static_cast<int>(row - m_firstRow) * rowHeight + ascent;
-            const RowText line = formatRow(*m_document, layout, row, m_appearance.upperCaseHex);
-            if (!line.address.empty()) {
-                painter.drawText(dx + layout.addressX(), baseline,
-                                 QString::fromLatin1(line.address));
-            }
-            for (std::size_t i = 0; i < line.units.size(); ++i) {
-                painter.drawText(dx + layout.unitX(static_cast<int>(i)), baseline,
-                                 QString::fromLatin1(line.units[i]));
-            }
-            if (!line.ascii.empty()) {
-                painter.drawText(dx + layout.asciiX(0), baseline, QString::fromLatin1(line.ascii));
-            }
-            ++m_lastPaintedRows;
-        }
-    }
-    if (area.top() < headerHeight) {
-        paintHeader(painter, back, text, dx, ascent);
-    }
-
-    // Drawn here rather than by the style, which may show focus only after keyboard moves.
-    if (hasFocus() && m_appearance.focusRectangle) {
-        painter.setPen(QPen(text, 1, Qt::DotLine));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRect(viewport()->rect().adjusted(1, 1, -2, -2));
+    const int x = cursor.area == Area::Ascii ? m_layout->asciiCellX(cursor.offset)
+                                             : m_layout->digitX(cursor.offset, cursor.nibble);
+    QScrollBar* bar = horizontalScrollBar();
+    const int width = viewport()->width();
+    if (x < bar->value()) {
+        bar->setValue(x);
+    } else if (x + m_layout->cellWidth() > bar->value() + width) {
+        bar->setValue(x + m_layout->cellWidth() - width);
     }
 }
 
-void GridView::paintHeader(QPainter& painter, const QColor& back, const QColor& text, int dx,
-                           int ascent) const {
-    // A faint band and a rule set the header apart from the rows, in any colours.
-    const Layout& layout = *m_layout;
-    const QRect band(0, 0, viewport()->width(), layout.headerHeight());
-    QColor shade = back;
-    shade.setRgbF(back.redF() * 0.9F + text.redF() * 0.1F,
-                  back.greenF() * 0.9F + text.greenF() * 0.1F,
-                  back.blueF() * 0.9F + text.blueF() * 0.1F);
-    painter.fillRect(band, shade);
-    painter.setPen(text);
-    painter.drawLine(band.bottomLeft(), band.bottomRight());
-    const HeaderText header = formatHeader(layout, m_appearance.upperCaseHex);
-    if (!header.address.empty()) {
-        painter.drawText(dx + layout.addressX(), ascent, QString::fromLatin1(header.address));
+void GridView::afterCommand() {
+    syncLayout();
+    if (m_layout->dataLength() != m_scrolledLength ||
+        m_layout->displayedRowCount() != m_scrolledRows) {
+        updateScrollBars();
     }
-    for (std::size_t i = 0; i < header.units.size(); ++i) {
-        painter.drawText(dx + layout.unitX(static_cast<int>(i)), ascent,
-                         QString::fromLatin1(header.units[i]));
+    showCursor();
+    viewport()->update();
+}
+
+void GridView::paintEvent(QPaintEvent* event) {
+    syncLayout();
+    if (m_layout->dataLength() != m_scrolledLength ||
+        m_layout->displayedRowCount() != m_scrolledRows) {
+        updateScrollBars(); // the owner resized its array behind the grid's back
     }
-    if (!header.ascii.empty()) {
-        painter.drawText(dx + layout.asciiX(0), ascent, QString::fromLatin1(header.ascii));
-    }
+    const bool own = m_appearance.ownColours;
+    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
+    GridColours colours;
+    colours.back = own ? colourOf(m_appearance.backColour) : palette().color(group, QPalette::Base);
+    // A disabled grid greys its text whatever its own colours.
+    colours.text = own && isEnabled() ? colourOf(m_appearance.textColour)
+                                      : palette().color(group, QPalette::Text);
+    colours.band = mixed(colours.back, colours.text, 0.1F);
+    colours.selectionBack = palette().color(group, QPalette::Highlight);
+    colours.selectionText = palette().color(group, QPalette::HighlightedText);
+
+    GridFrame frame;
+    frame.area = event->rect();
+    frame.viewport = viewport()->size();
+    frame.firstRow = m_firstRow;
+    frame.dx = -horizontalScrollBar()->value();
+    frame.ascent = QFontMetrics(font()).ascent();
+    frame.focused = hasFocus();
+    frame.focusRectangle = m_appearance.focusRectangle;
+    frame.upperCase = m_appearance.upperCaseHex;
+    frame.exactCells = m_exactCells;
+
+    QPainter painter(viewport());
+    painter.setFont(font());
+    GridPainter gridPainter(painter, *m_session, colours, frame);
+    m_lastPaintedRows = gridPainter.paint();
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {
@@ -229,31 +265,89 @@ void GridView::resizeEvent(QResizeEvent* event) {
 }
 
 void GridView::keyPressEvent(QKeyEvent* event) {
-    const std::uint64_t page = static_cast<std::uint64_t>(visibleRows());
-    switch (event->key()) {
-    case Qt::Key_Up:
-        setFirstRow(m_firstRow == 0 ? 0 : m_firstRow - 1);
-        break;
-    case Qt::Key_Down:
-        setFirstRow(m_firstRow + 1);
-        break;
-    case Qt::Key_PageUp:
-        setFirstRow(m_firstRow - std::min(m_firstRow, page));
-        break;
-    case Qt::Key_PageDown:
-        setFirstRow(m_firstRow + page);
-        break;
-    case Qt::Key_Home:
-        setFirstRow(0);
-        break;
-    case Qt::Key_End:
-        setFirstRow(maxFirstRow());
-        break;
-    default:
-        QAbstractScrollArea::keyPressEvent(event);
+    m_session->sync();
+    for (KeyController* controller : m_chain) {
+        if (controller->handleKeyPress(*event)) {
+            event->accept();
+            afterCommand();
+            return;
+        }
+    }
+    // Not the grid's: Tab, Enter, Escape and the rest go on to the dialog.
+    event->ignore();
+}
+
+std::optional<GridPosition> GridView::placeAt(QPoint point) const {
+    const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
+    if (!rows.contains(point)) {
+        return std::nullopt;
+    }
+    const std::int64_t x = point.x() + horizontalScrollBar()->value();
+    const std::int64_t y =
+        static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() + (point.y() - rows.top());
+    return m_layout->positionAt(x, y);
+}
+
+GridPosition GridView::nearestPlace(QPoint point, Area area) const {
+    const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
+    const std::int64_t x = point.x() + horizontalScrollBar()->value();
+    const std::int64_t y = static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() +
+                           std::clamp(point.y(), rows.top(), rows.bottom()) - rows.top();
+    return m_layout->nearestPosition(x, y, area);
+}
+
+void GridView::mousePressEvent(QMouseEvent* event) {
+    m_session->sync();
+    const QPoint point = event->position().toPoint();
+    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
+    std::optional<GridPosition> place = placeAt(point);
+    if (!place && GridPainter::rowsRect(*m_layout, viewport()->size()).contains(point)) {
+        // Between cells: the nearest place of the column the point is over.
+        const int x = point.x() + horizontalScrollBar()->value();
+        const bool ascii =
+            m_layout->showsAscii() &&
+            x >= m_layout->asciiX(0) - Layout::kAsciiGapCells * m_layout->cellWidth() / 2;
+        place = nearestPlace(point, ascii ? Area::Ascii : Area::Hex);
+    }
+    if (!place) {
+        QAbstractScrollArea::mousePressEvent(event);
         return;
     }
+    if (event->button() == Qt::LeftButton) {
+        m_session->moveTo(*place, shift);
+        m_dragging = !shift;
+    } else if (event->button() == Qt::RightButton) {
+        // A right click inside the selection keeps it for the context menu.
+        const std::optional<ByteRange> selection = m_session->selection();
+        if (!selection || !selection->contains(place->offset)) {
+            m_session->moveTo(*place, false);
+        }
+    }
     event->accept();
+    afterCommand();
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+    if (!m_dragging || (event->buttons() & Qt::LeftButton) == 0) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    const QPoint point = event->position().toPoint();
+    const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
+    // Dragging past the top or bottom scrolls a row at a time.
+    if (point.y() < rows.top() && m_firstRow > 0) {
+        setFirstRow(m_firstRow - 1);
+    } else if (point.y() > rows.bottom()) {
+        setFirstRow(m_firstRow + 1);
+    }
+    m_session->dragTo(nearestPlace(point, m_session->cursor().area));
+    event->accept();
+    afterCommand();
+}
+
+void GridView::mouseReleaseEvent(QMouseEvent* event) {
+    m_dragging = false;
+    QAbstractScrollArea::mouseReleaseEvent(event);
 }
 
 void GridView::wheelEvent(QWheelEvent* event) {
@@ -264,6 +358,17 @@ void GridView::wheelEvent(QWheelEvent* event) {
     } else if (rows < 0) {
         setFirstRow(m_firstRow + static_cast<std::uint64_t>(-rows));
     }
+    event->accept();
+}
+
+std::unique_ptr<QMenu> GridView::createContextMenu() {
+    return bytegrid::createContextMenu(
+        *m_session, *m_clipboard, [this] { afterCommand(); }, this);
+}
+
+void GridView::contextMenuEvent(QContextMenuEvent* event) {
+    const std::unique_ptr<QMenu> menu = createContextMenu();
+    menu->exec(event->globalPos());
     event->accept();
 }
 

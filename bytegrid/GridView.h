@@ -1,21 +1,27 @@
-// The grid's widget: paints the rows inside the viewport (never the whole buffer) from the
-// document and the layout it shares with the component, below a header row pinned at the top,
-// and scrolls over rows with a scroll bar that stays correct past 2^31 rows. Display only, no
-// editing yet.
+// The grid's widget. It paints the rows inside the viewport (never the whole buffer) below a
+// header row and above a status row, both pinned, and scrolls over rows with a scroll bar that
+// stays correct past 2^31 rows. Input goes to small controllers in turn (navigator, value
+// editor, character editor, clipboard, undo), which act on the edit session; a key none of them
+// takes goes on to the parent, so Tab, Enter and Escape stay the dialog's.
 #pragma once
 
 #include "bytegrid/Appearance.h"
+#include "bytegrid/ClipboardController.h"
 #include "bytegrid/Document.h"
+#include "bytegrid/EditSession.h"
+#include "bytegrid/KeyController.h"
 #include "bytegrid/Layout.h"
 #include "bytegrid/ScrollMapping.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
 
-class QPainter;
-
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <vector>
+
+class QMenu;
 
 namespace bytegrid {
 
@@ -23,24 +29,34 @@ class GridView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
-    GridView(std::shared_ptr<const Document> document, std::shared_ptr<Layout> layout,
+    GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout,
              QWidget* parent = nullptr);
+    ~GridView() override;
 
     void setAppearance(const Appearance& appearance);
     [[nodiscard]] const Appearance& appearance() const { return m_appearance; }
     // After the document or the layout changed: the scroll range and a repaint.
     void refresh();
 
+    [[nodiscard]] EditSession& session() { return *m_session; }
+    [[nodiscard]] const EditSession& session() const { return *m_session; }
+    [[nodiscard]] ClipboardController& clipboard() { return *m_clipboard; }
+
     [[nodiscard]] std::uint64_t firstRow() const { return m_firstRow; }
     void setFirstRow(std::uint64_t row);
     [[nodiscard]] std::uint64_t maxFirstRow() const;
-    // Rows that fit below the header (at least one).
+    // Rows that fit between the header and the status row (at least one).
     [[nodiscard]] int visibleRows() const;
     // Rows of the buffer that the last paint event drew.
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
+    // Scrolls, if need be, so that the cursor's cell is in view.
+    void showCursor();
+    // The context menu for the present state, as a right click would open it.
+    [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
     // The font of a grid with the given pixel height, and the cell size it gives: the layout's
-    // cell size is taken from here by the view and by the component alike.
+    // cell size is taken from here by the view and by the component alike. A fixed-pitch font
+    // gets the letter spacing that makes each character exactly one cell wide.
     [[nodiscard]] static QFont fontFor(int pixelHeight);
     [[nodiscard]] static QSize cellSizeOf(const QFont& font);
     // The viewport width of a grid window of this outer width (frame and scroll bar taken off).
@@ -50,7 +66,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -58,16 +78,27 @@ protected:
 private:
     void syncLayout();
     void updateScrollBars();
-    void paintHeader(QPainter& painter, const QColor& back, const QColor& text, int dx,
-                     int ascent) const;
+    // After a command: the layout and scroll range for a new length, the cursor in view.
+    void afterCommand();
+    // The place under a viewport point; nearest: clamp to the cells of the given area.
+    [[nodiscard]] std::optional<GridPosition> placeAt(QPoint point) const;
+    [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
 
-    std::shared_ptr<const Document> m_document;
+    std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
+    std::unique_ptr<EditSession> m_session;
+    bool m_upperCase = true; // read by the clipboard controller
+    std::unique_ptr<ClipboardController> m_clipboard;
+    std::vector<std::unique_ptr<KeyController>> m_controllers;
+    std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
+    bool m_exactCells = true;
+    bool m_dragging = false;
     std::uint64_t m_firstRow = 0;
     std::uint64_t m_lastPaintedRows = 0;
     std::uint64_t m_scrolledLength = 0; // the buffer length the scroll range was made for
+    std::uint64_t m_scrolledRows = 0;   // and the rows it had
 };
 
 } // namespace bytegrid

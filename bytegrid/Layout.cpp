@@ -109,3 +109,127 @@ std::optional<std::uint64_t> Layout::offsetAt(std::int64_t x, std::int64_t y) co
 }
 
 } // namespace bytegrid
+
+namespace bytegrid {
+
+std::uint64_t Layout::displayedRowCount() const {
+    return m_appendPlace ? m_dataLength / bytesPerRow() + 1 : rowCount();
+}
+
+int Layout::digitX(std::uint64_t offset, int nibble) const {
+    const GridPosition place{offset, nibble, Area::Hex};
+    const auto column = static_cast<int>(unitOf(place) % static_cast<std::uint64_t>(columns()));
+    return unitX(column) + digitOf(place) * m_cellWidth;
+}
+
+int Layout::asciiCellX(std::uint64_t offset) const {
+    return asciiX(static_cast<int>(offset % bytesPerRow()));
+}
+
+bool Layout::isValid(const GridPosition& p) const {
+    if (p.nibble < 0 || p.nibble > 1) {
+        return false;
+    }
+    if (p.area == Area::Ascii) {
+        return showsAscii() && p.nibble == 0 &&
+               (p.offset < m_dataLength || (m_appendPlace && p.offset == m_dataLength));
+    }
+    if (p.offset < m_dataLength) {
+        return true;
+    }
+    if (!m_appendPlace) {
+        return false;
+    }
+    const auto unit = static_cast<std::uint64_t>(unitBytes());
+    return unit == 1 ? p.offset == m_dataLength && p.nibble == 0
+                     : p.offset / unit == m_dataLength / unit;
+}
+
+GridPosition Layout::hexPlace(std::uint64_t unit, int digit) const {
+    const int bytes = unitBytes();
+    const auto byteInUnit = static_cast<std::uint64_t>(bytes - 1 - digit / 2);
+    return GridPosition{unit * static_cast<std::uint64_t>(bytes) + byteInUnit, digit % 2,
+                        Area::Hex};
+}
+
+std::uint64_t Layout::unitOf(const GridPosition& p) const {
+    return p.offset / static_cast<std::uint64_t>(unitBytes());
+}
+
+int Layout::digitOf(const GridPosition& p) const {
+    const int bytes = unitBytes();
+    const auto byteInUnit = static_cast<int>(p.offset % static_cast<std::uint64_t>(bytes));
+    return 2 * (bytes - 1 - byteInUnit) + p.nibble;
+}
+
+std::optional<GridPosition> Layout::positionAt(std::int64_t x, std::int64_t y) const {
+    if (x < 0 || y < 0) {
+        return std::nullopt;
+    }
+    const auto row = static_cast<std::uint64_t>(y / m_cellHeight);
+    if (row >= displayedRowCount()) {
+        return std::nullopt;
+    }
+    const std::int64_t cell = x / m_cellWidth;
+    const std::int64_t hexCell = cell - hexStartCell();
+    const int stride = unitDigits() + 1;
+    std::optional<GridPosition> place;
+    if (hexCell >= 0 && hexCell < static_cast<std::int64_t>(columns()) * stride &&
+        hexCell % stride < unitDigits()) {
+        const std::uint64_t unit = row * static_cast<std::uint64_t>(columns()) +
+                                   static_cast<std::uint64_t>(hexCell / stride);
+        place = hexPlace(unit, static_cast<int>(hexCell % stride));
+    } else if (showsAscii()) {
+        const std::int64_t asciiCell = cell - asciiStartCell();
+        if (asciiCell >= 0 && asciiCell < static_cast<std::int64_t>(bytesPerRow())) {
+            place = GridPosition{rowOffset(row) + static_cast<std::uint64_t>(asciiCell), 0,
+                                 Area::Ascii};
+        }
+    }
+    if (place && isValid(*place)) {
+        return place;
+    }
+    return std::nullopt;
+}
+
+GridPosition Layout::nearestPosition(std::int64_t x, std::int64_t y, Area area) const {
+    const bool ascii = area == Area::Ascii && showsAscii();
+    const std::uint64_t rows = displayedRowCount();
+    const GridPosition none{0, 0, ascii ? Area::Ascii : Area::Hex};
+    if (rows == 0) {
+        return none;
+    }
+    const std::uint64_t row =
+        y < 0 ? 0 : std::min(rows - 1, static_cast<std::uint64_t>(y / m_cellHeight));
+    const std::int64_t cell = x < 0 ? -1 : x / m_cellWidth;
+    GridPosition place;
+    GridPosition last;
+    if (ascii) {
+        const std::int64_t asciiCell = std::clamp<std::int64_t>(
+            cell - asciiStartCell(), 0, static_cast<std::int64_t>(bytesPerRow()) - 1);
+        place =
+            GridPosition{rowOffset(row) + static_cast<std::uint64_t>(asciiCell), 0, Area::Ascii};
+        last = GridPosition{m_appendPlace ? m_dataLength : m_dataLength - 1, 0, Area::Ascii};
+    } else {
+        const int stride = unitDigits() + 1;
+        const std::int64_t hexCell = std::clamp<std::int64_t>(
+            cell - hexStartCell(), 0, static_cast<std::int64_t>(columns()) * stride - 2);
+        const int digit = std::min(static_cast<int>(hexCell % stride), unitDigits() - 1);
+        place = hexPlace(row * static_cast<std::uint64_t>(columns()) +
+                             static_cast<std::uint64_t>(hexCell / stride),
+                         digit);
+        const auto unit = static_cast<std::uint64_t>(unitBytes());
+        if (m_appendPlace) {
+            last = unit == 1 ? GridPosition{m_dataLength, 0, Area::Hex}
+                             : hexPlace(m_dataLength / unit, unitDigits() - 1);
+        } else {
+            last = GridPosition{(m_dataLength - 1) / unit * unit, 1, Area::Hex};
+        }
+    }
+    if (isValid(place)) {
+        return place;
+    }
+    return isValid(last) ? last : none;
+}
+
+} // namespace bytegrid

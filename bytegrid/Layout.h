@@ -10,8 +10,16 @@
 // Above row 0 the view pins a header row of the same height and cell grid: a caption over the
 // address column, the offset of each unit within its row, and a caption over the ASCII column.
 // It takes no width of its own, so it never changes the automatic column count.
+//
+// Cursor places. In the hex column a unit's digits read left to right as the processor reads
+// the unit, most significant byte first: digit d of a unit (0 = leftmost) is the high (d even)
+// or low nibble of byte unitBytes - 1 - d / 2 of the unit. An editable grid has an append
+// place after the last byte: the cell after it for bytes and in the ASCII column, and every
+// digit of the unit that holds offset length() for words and double words, whose missing
+// bytes typing fills with zeros. Hit tests and positions use only valid places.
 #pragma once
 
+#include "bytegrid/GridPosition.h"
 #include "bytegrid/UnitSize.h"
 
 #include <cstdint>
@@ -45,6 +53,8 @@ public:
     // Cell size in pixels; values below 1 count as 1.
     void setCellSize(int width, int height);
     void setViewportWidth(int pixels) { m_viewportWidth = pixels; }
+    // An editable grid shows the append place after the last byte (see above).
+    void setAppendPlace(bool shown) { m_appendPlace = shown; }
 
     [[nodiscard]] UnitSize unitSize() const { return m_unit; }
     [[nodiscard]] int unitBytes() const { return bytesOf(m_unit); }
@@ -61,21 +71,43 @@ public:
     // Rows holding at least one byte; the last may be partial.
     [[nodiscard]] std::uint64_t rowCount() const;
     [[nodiscard]] std::uint64_t rowOffset(std::uint64_t row) const { return row * bytesPerRow(); }
+    [[nodiscard]] bool hasAppendPlace() const { return m_appendPlace; }
+    // Rows the view shows: rowCount(), and the row of the append place when there is one.
+    [[nodiscard]] std::uint64_t displayedRowCount() const;
+    [[nodiscard]] std::uint64_t rowOf(std::uint64_t offset) const { return offset / bytesPerRow(); }
 
     [[nodiscard]] int cellWidth() const { return m_cellWidth; }
     [[nodiscard]] int rowHeight() const { return m_cellHeight; }
     [[nodiscard]] int headerHeight() const { return m_cellHeight; }
+    // The status row that the view pins at the bottom, one pixel taller for its rule.
+    [[nodiscard]] int statusHeight() const { return m_cellHeight + 1; }
     [[nodiscard]] int addressX() const { return kMarginCells * m_cellWidth; }
     [[nodiscard]] int unitX(int column) const; // left edge of the unit's first digit
     [[nodiscard]] int unitWidth() const { return unitDigits() * m_cellWidth; }
     [[nodiscard]] int asciiX(int byteInRow) const;
     [[nodiscard]] int contentWidth() const;
+    // Left edges, in content pixels, of the digit of a hex place and of a byte's ASCII cell.
+    [[nodiscard]] int digitX(std::uint64_t offset, int nibble) const;
+    [[nodiscard]] int asciiCellX(std::uint64_t offset) const;
+
+    [[nodiscard]] bool isValid(const GridPosition& position) const;
+    // The place of the given digit (0 = leftmost) of a unit, whether valid or not.
+    [[nodiscard]] GridPosition hexPlace(std::uint64_t unit, int digit) const;
+    // The unit of a hex place and its digit there.
+    [[nodiscard]] std::uint64_t unitOf(const GridPosition& position) const;
+    [[nodiscard]] int digitOf(const GridPosition& position) const;
 
     // The byte whose hex digit or ASCII character holds the point; nothing for margins, gaps,
     // the address column, the space between units, rows past the end and blank digits of a
     // partial last unit. Digits of words show little-endian, so the left pair of a word is its
     // second byte.
     [[nodiscard]] std::optional<std::uint64_t> offsetAt(std::int64_t x, std::int64_t y) const;
+    // The valid place whose digit or character holds the point, the append place included;
+    // nothing elsewhere.
+    [[nodiscard]] std::optional<GridPosition> positionAt(std::int64_t x, std::int64_t y) const;
+    // The valid place of the area nearest to the point: for a drag that leaves the cells.
+    // Without any valid place (no bytes, no append place), the place at offset 0.
+    [[nodiscard]] GridPosition nearestPosition(std::int64_t x, std::int64_t y, Area area) const;
 
 private:
     [[nodiscard]] int hexStartCell() const;
@@ -92,6 +124,7 @@ private:
     int m_cellWidth = 8;
     int m_cellHeight = 16;
     int m_viewportWidth = 0;
+    bool m_appendPlace = false;
 };
 
 // Hex digits needed to write value (at least 1).

@@ -125,7 +125,8 @@ TEST_F(GridComponentTest, AttachDataShowsTheOwnersBufferAndItsChanges) {
     ASSERT_EQ(SafeArrayRedim(buffer.variant.parray, &grown), S_OK);
     view->viewport()->repaint();
     EXPECT_GT(view->lastPaintedRows(), 2u);
-    EXPECT_EQ(view->maxFirstRow(), 40 - static_cast<std::uint64_t>(view->visibleRows()));
+    // 40 rows of bytes and the row of the append place.
+    EXPECT_EQ(view->maxFirstRow(), 41 - static_cast<std::uint64_t>(view->visibleRows()));
     EXPECT_EQ(view->verticalScrollBar()->maximum(), static_cast<int>(view->maxFirstRow()));
 
     ASSERT_EQ(putProperty(*component, kDataDigits, shortValue(8)), S_OK);

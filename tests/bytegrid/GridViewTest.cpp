@@ -3,9 +3,11 @@
 
 #include "GridTestData.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ protected:
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
     }
+
+    [[nodiscard]] int horizontalScroll() const { return view->horizontalScrollBar()->value(); }
 
     QImage paint() {
         view->refresh();
@@ -66,9 +70,14 @@ TEST_F(GridViewTest, PaintsTextInTheStoredColoursOnlyWhereRowsAre) {
     const int rowHeight = layout->rowHeight();
     const int top = layout->headerHeight();
     const QRect firstRow(0, top, image.width(), rowHeight);
-    const QRect belowRows(0, top + rowHeight, image.width(), image.height() - top - rowHeight);
+    // Down to the status row, which is pinned at the bottom.
+    const QRect belowRows(0, top + rowHeight, image.width(),
+                          image.height() - top - rowHeight - layout->statusHeight());
     EXPECT_GT(countColour(image, firstRow, Qt::red), 20) << "text of row 0 in the text colour";
     EXPECT_EQ(countColour(image, belowRows, Qt::red), 0) << "nothing below the last row";
+    const QRect status(0, image.height() - layout->statusHeight() + 1, image.width(),
+                       layout->statusHeight() - 1);
+    EXPECT_GT(countColour(image, status, Qt::red), 20) << "the status row's text";
     EXPECT_EQ(countColour(image, belowRows, Qt::green), belowRows.width() * belowRows.height());
     // Six bytes: nothing is painted right of the sixth ASCII character.
     const QRect pastAscii(layout->asciiX(6), top, image.width() - layout->asciiX(6), rowHeight);
@@ -104,8 +113,8 @@ TEST_F(GridViewTest, HeaderShowsTheColumnsInUseWithoutABuffer) {
     EXPECT_GT(ink[0], 10) << "address caption";
     EXPECT_GT(ink[1], 10) << "unit offsets";
     EXPECT_GT(ink[2], 10) << "ASCII caption";
-    EXPECT_EQ(countColour(all, QRect(0, top, all.width(), all.height() - top), Qt::red), 0)
-        << "no rows";
+    const int rowsHeight = all.height() - top - layout->statusHeight();
+    EXPECT_EQ(countColour(all, QRect(0, top, all.width(), rowsHeight), Qt::red), 0) << "no rows";
     EXPECT_EQ(view->lastPaintedRows(), 0u);
 
     layout->setAddressShown(false);
@@ -169,28 +178,56 @@ TEST_F(GridViewTest, FrameFontAndFocus) {
     EXPECT_NE(paint(), unfocused) << "the focus is shown";
     appearance.focusRectangle = false;
     view->setAppearance(appearance);
-    EXPECT_EQ(paint(), unfocused) << "unless the state asks for no focus rectangle";
+    // Without the rectangle the cursor alone shows the focus: filled instead of framed.
+    const QImage focused = paint();
+    const QRect cursor(layout->digitX(0, 0), layout->headerHeight(), layout->cellWidth(),
+                       layout->rowHeight());
+    for (const QRect& part :
+         {QRect(0, 0, focused.width(), cursor.top()),
+          QRect(0, cursor.bottom() + 1, focused.width(), focused.height() - cursor.bottom() - 1),
+          QRect(0, cursor.top(), cursor.left(), cursor.height()),
+          QRect(cursor.right() + 1, cursor.top(), focused.width() - cursor.right() - 1,
+                cursor.height())}) {
+        EXPECT_EQ(focused.copy(part), unfocused.copy(part)) << "outside the cursor's cell";
+    }
+    EXPECT_NE(focused.copy(cursor), unfocused.copy(cursor));
 }
 
-TEST_F(GridViewTest, KeysAndWheelScrollByRows) {
-    ASSERT_TRUE(buffer.allocate(16 * 1000)); // 1000 rows
+TEST_F(GridViewTest, KeysMoveTheCursorAndTheViewFollowsIt) {
+    ASSERT_TRUE(buffer.allocate(16 * 1000)); // 1000 rows, and the append row
     showView();
     view->refresh();
+    const auto visible = static_cast<std::uint64_t>(view->visibleRows());
+    const EditSession& session = view->session();
+    for (std::uint64_t i = 0; i + 1 < visible; ++i) {
+        QTest::keyClick(view.get(), Qt::Key_Down);
+    }
+    EXPECT_EQ(session.cursor().offset, 16 * (visible - 1));
+    EXPECT_EQ(view->firstRow(), 0u) << "the cursor is still in view";
     QTest::keyClick(view.get(), Qt::Key_Down);
-    EXPECT_EQ(view->firstRow(), 1u);
+    EXPECT_EQ(view->firstRow(), 1u) << "scrolled by one row to keep the cursor in view";
     QTest::keyClick(view.get(), Qt::Key_PageDown);
-    const auto page = static_cast<std::uint64_t>(view->visibleRows());
-    EXPECT_EQ(view->firstRow(), 1 + page);
-    QTest::keyClick(view.get(), Qt::Key_End);
+    EXPECT_EQ(session.cursor().offset, 16 * (2 * visible));
+    EXPECT_EQ(view->firstRow(), 1 + visible);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(session.cursor().offset, 16000u) << "the append place";
     EXPECT_EQ(view->firstRow(), view->maxFirstRow());
+    EXPECT_EQ(view->maxFirstRow(), 1001 - visible);
     EXPECT_EQ(view->verticalScrollBar()->value(), view->verticalScrollBar()->maximum());
-    QTest::keyClick(view.get(), Qt::Key_Home);
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(session.cursor().offset, 0u);
     EXPECT_EQ(view->firstRow(), 0u);
     QTest::keyClick(view.get(), Qt::Key_Up);
     EXPECT_EQ(view->firstRow(), 0u);
 
+    // The wheel and the scroll bar move the view, not the cursor.
+    QWheelEvent wheel(QPointF(10, 40), view->mapToGlobal(QPointF(10, 40)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view->viewport(), &wheel);
+    EXPECT_EQ(view->firstRow(), 3u);
     view->verticalScrollBar()->setValue(500); // a user's drag
     EXPECT_EQ(view->firstRow(), 500u);
+    EXPECT_EQ(session.cursor().offset, 0u);
 }
 
 TEST_F(GridViewTest, ScrollsOverMoreThanTwoToTheThirtyOneRows) {
@@ -209,14 +246,29 @@ TEST_F(GridViewTest, ScrollsOverMoreThanTwoToTheThirtyOneRows) {
     EXPECT_EQ(view->firstRow(), maxFirst);
     bar->setValue(bar->maximum() / 2);
     EXPECT_NEAR(static_cast<double>(view->firstRow()), static_cast<double>(maxFirst) / 2, 4.0);
-    QTest::keyClick(view.get(), Qt::Key_Down);
-    EXPECT_EQ(bar->value(), ScrollMapping(maxFirst).valueFor(view->firstRow()));
-    QTest::keyClick(view.get(), Qt::Key_End);
+    QTest::keyClick(view.get(), Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(view->session().cursor().offset, length) << "the append place";
+    EXPECT_EQ(view->firstRow(), maxFirst);
+    EXPECT_EQ(bar->value(), bar->maximum());
     static_cast<BYTE*>(buffer.variant.parray->pvData)[length - 1] = 0x5A;
     view->viewport()->repaint();
     EXPECT_LE(view->lastPaintedRows(), 64u) << "a paint costs the window, not the buffer";
     EXPECT_EQ(view->firstRow() + static_cast<std::uint64_t>(view->visibleRows()),
-              layout->rowCount());
+              layout->displayedRowCount());
+    QTest::keyClick(view.get(), Qt::Key_PageUp);
+    EXPECT_EQ(bar->value(), ScrollMapping(maxFirst).valueFor(view->firstRow()));
+
+    // A click on the last byte's cell, rows past 2^31 down, finds that byte.
+    const int lastRowTop = layout->headerHeight() +
+                           static_cast<int>(length - 1 - view->firstRow()) * layout->rowHeight();
+    const QPoint lastByte(layout->digitX(0, 1) - horizontalScroll() + 1, lastRowTop + 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, lastByte);
+    EXPECT_EQ(view->session().cursor(), (GridPosition{length - 1, 1, Area::Hex}));
+    QTest::keyClick(view.get(), Qt::Key_Up, Qt::ShiftModifier);
+    EXPECT_EQ(view->session().selection(), (ByteRange{length - 2, length - 1}));
+    QTest::keyClick(view.get(), Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(view->session().selection(), (ByteRange{0, length - 1}));
+    EXPECT_EQ(view->firstRow(), 0u);
 }
 
 } // namespace

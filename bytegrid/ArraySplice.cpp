@@ -1,0 +1,181 @@
+#include "bytegrid/ArraySplice.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace bytegrid {
+
+namespace {
+
+// Holds the array's lock while its data are touched, so that nobody resizes it meanwhile.
+class DataAccess {
+public:
+    explicit DataAccess(SAFEARRAY* array) : m_array(array) {
+        if (FAILED(SafeArrayAccessData(array, &m_data))) {
+            m_array = nullptr;
+            m_data = nullptr;
+        }
+    }
+    ~DataAccess() {
+        if (m_array != nullptr) {
+            (void)SafeArrayUnaccessData(m_array);
+        }
+    }
+    DataAccess(const DataAccess&) = delete;
+    DataAccess& operator=(const DataAccess&) = delete;
+
+    [[nodiscard]] std::byte* data() const { return static_cast<std::byte*>(m_data); }
+
+private:
+    SAFEARRAY* m_array;
+    void* m_data = nullptr;
+};
+
+std::string hex(std::uint64_t value) {
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+win::Error resizeError(HRESULT hr, std::uint64_t from, std::uint64_t to) {
+    std::string why;
+    switch (hr) {
+    case DISP_E_ARRAYISLOCKED:
+        why = "its owner holds it locked";
+        break;
+    case E_OUTOFMEMORY:
+        why = "there is not enough memory";
+        break;
+    default:
+        why = "SafeArrayRedim failed with " + hex(static_cast<std::uint32_t>(hr));
+        break;
+    }
+    return win::Error{"cannot resize the buffer from " + std::to_string(from) + " to " +
+                      std::to_string(to) + " bytes: " + why};
+}
+
+win::Expected<Done> resize(SAFEARRAY* array, std::uint64_t from, std::uint64_t to) {
+    SAFEARRAYBOUND bound = array->rgsabound[0];
+    bound.cElements = static_cast<ULONG>(to);
+    const HRESULT hr = SafeArrayRedim(array, &bound);
+    if (FAILED(hr)) {
+        return resizeError(hr, from, to);
+    }
+    return Done{};
+}
+
+win::Error lockError() {
+    return win::Error{"cannot reach the buffer's bytes: SafeArrayAccessData failed"};
+}
+
+} // namespace
+
+SAFEARRAY* byteArrayOf(const VARIANT* owner) {
+    if (owner == nullptr) {
+        return nullptr;
+    }
+    SAFEARRAY* array = nullptr;
+    if (owner->vt == (VT_ARRAY | VT_UI1)) {
+        array = owner->parray;
+    } else if (owner->vt == (VT_BYREF | VT_ARRAY | VT_UI1) && owner->pparray != nullptr) {
+        array = *owner->pparray;
+    }
+    if (array == nullptr || array->cDims != 1 || array->cbElements != 1) {
+        return nullptr;
+    }
+    return array;
+}
+
+std::uint64_t lengthOf(const SAFEARRAY* array) {
+    return array == nullptr ? 0 : array->rgsabound[0].cElements;
+}
+
+std::size_t readArray(SAFEARRAY* array, std::uint64_t offset, std::span<std::byte> out) {
+    const std::uint64_t length = lengthOf(array);
+    if (offset >= length || out.empty()) {
+        return 0;
+    }
+    const DataAccess access(array);
+    if (access.data() == nullptr) {
+        return 0;
+    }
+    const auto count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), length - offset));
+    std::memcpy(out.data(), access.data() + offset, count);
+    return count;
+}
+
+win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
+                                std::span<const std::byte> removedBytes,
+                                std::span<const std::byte> inserted) {
+    if (array == nullptr) {
+        return win::Error{"there is no buffer to change"};
+    }
+    const std::uint64_t length = lengthOf(array);
+    const std::uint64_t removed = removedBytes.size();
+    if (offset > length || removed > length - offset) {
+        return win::Error{"cannot change " + std::to_string(removed) + " bytes at offset " +
+                          hex(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    const std::uint64_t added = inserted.size();
+    if (added > removed && added - removed > kMaxBufferLength - length) {
+        return win::Error{"cannot insert " + std::to_string(added - removed) +
+                          " bytes: the buffer would pass its limit of " +
+                          std::to_string(kMaxBufferLength) + " bytes"};
+    }
+    const std::uint64_t newLength = length - removed + added;
+    const std::uint64_t tail = length - offset - removed;
+    if (newLength != length) {
+        // Refused before anything moves: a shrink comes after the tail has moved.
+        if ((array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
+            return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
+                              std::to_string(newLength) +
+                              " bytes: its owner made it fixed in size"};
+        }
+        if (array->cLocks != 0) {
+            return resizeError(DISP_E_ARRAYISLOCKED, length, newLength);
+        }
+    }
+    if (newLength > length) {
+        // Grow first, unlocked; the new room at the end is then filled by moving the tail.
+        win::Expected<Done> grown = resize(array, length, newLength);
+        if (!grown) {
+            return grown;
+        }
+    }
+    {
+        const DataAccess access(array);
+        std::byte* data = access.data();
+        if (data == nullptr && newLength != 0) {
+            if (newLength > length) {
+                (void)resize(array, newLength, length);
+            }
+            return lockError();
+        }
+        if (tail != 0 && added != removed) {
+            std::memmove(data + offset + added, data + offset + removed,
+                         static_cast<std::size_t>(tail));
+        }
+        if (added != 0) {
+            std::memcpy(data + offset, inserted.data(), static_cast<std::size_t>(added));
+        }
+    }
+    if (newLength < length) {
+        win::Expected<Done> shrunk = resize(array, length, newLength);
+        if (!shrunk) {
+            // Put the bytes back as they were: the array still has its old length.
+            const DataAccess access(array);
+            if (std::byte* data = access.data()) {
+                std::memmove(data + offset + removed, data + offset + added,
+                             static_cast<std::size_t>(tail));
+                std::memcpy(data + offset, removedBytes.data(), static_cast<std::size_t>(removed));
+            }
+            return shrunk;
+        }
+    }
+    return Done{};
+}
+
+} // namespace bytegrid

@@ -1,0 +1,111 @@
+#include "bytegrid/EditHistory.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+namespace bytegrid {
+
+namespace {
+
+// Makes first the step that has the effect of first and then next, when next's removed
+// bytes touch or overlap what first inserted (offsets of next are taken after first).
+bool absorb(EditStep& first, const EditStep& next) {
+    const std::uint64_t start = first.offset;
+    const std::uint64_t end = start + first.inserted.size(); // first's bytes now: [start, end)
+    const std::uint64_t nextEnd = next.offset + next.removed.size();
+    if (next.offset > end || nextEnd < start) {
+        return false;
+    }
+    // Bytes next removed outside first's range were there before first: they join first's
+    // removed bytes. Inside, next replaces part of what first inserted.
+    std::vector<std::byte> removed;
+    removed.reserve(first.removed.size() + next.removed.size());
+    const auto nextRemoved = next.removed.begin();
+    if (next.offset < start) {
+        removed.insert(removed.end(), nextRemoved,
+                       nextRemoved + static_cast<std::ptrdiff_t>(start - next.offset));
+    }
+    removed.insert(removed.end(), first.removed.begin(), first.removed.end());
+    if (nextEnd > end) {
+        removed.insert(removed.end(), nextRemoved + static_cast<std::ptrdiff_t>(end - next.offset),
+                       next.removed.end());
+    }
+    std::vector<std::byte> inserted;
+    inserted.reserve(first.inserted.size() + next.inserted.size());
+    const auto firstInserted = first.inserted.begin();
+    if (next.offset > start) {
+        inserted.insert(inserted.end(), firstInserted,
+                        firstInserted + static_cast<std::ptrdiff_t>(next.offset - start));
+    }
+    inserted.insert(inserted.end(), next.inserted.begin(), next.inserted.end());
+    if (nextEnd < end) {
+        inserted.insert(inserted.end(),
+                        firstInserted + static_cast<std::ptrdiff_t>(nextEnd - start),
+                        first.inserted.end());
+    }
+    first.offset = std::min(start, next.offset);
+    first.removed = std::move(removed);
+    first.inserted = std::move(inserted);
+    return true;
+}
+
+} // namespace
+
+void EditHistory::record(EditStep step, Kind kind) {
+    m_redo.clear();
+    const bool typing = kind == Kind::Typing;
+    if (typing && m_open && !m_undo.empty() && absorb(m_undo.back().step, step)) {
+        m_undo.back().state = ++m_lastId;
+        return;
+    }
+    m_undo.push_back(Entry{std::move(step), ++m_lastId});
+    m_open = typing;
+}
+
+void EditHistory::clear() {
+    m_undo.clear();
+    m_redo.clear();
+    m_base = ++m_lastId;
+    m_open = false;
+}
+
+const EditStep* EditHistory::undoStep() const {
+    return m_undo.empty() ? nullptr : &m_undo.back().step;
+}
+
+const EditStep* EditHistory::redoStep() const {
+    return m_redo.empty() ? nullptr : &m_redo.back().step;
+}
+
+void EditHistory::undone() {
+    if (!m_undo.empty()) {
+        m_redo.push_back(std::move(m_undo.back()));
+        m_undo.pop_back();
+    }
+    m_open = false;
+}
+
+void EditHistory::redone() {
+    if (!m_redo.empty()) {
+        m_undo.push_back(std::move(m_redo.back()));
+        m_redo.pop_back();
+    }
+    m_open = false;
+}
+
+EditHistory::StateId EditHistory::state() const {
+    return m_undo.empty() ? m_base : m_undo.back().state;
+}
+
+std::size_t EditHistory::storedBytes() const {
+    std::size_t total = 0;
+    for (const auto* entries : {&m_undo, &m_redo}) {
+        for (const Entry& entry : *entries) {
+            total += entry.step.removed.size() + entry.step.inserted.size();
+        }
+    }
+    return total;
+}
+
+} // namespace bytegrid

@@ -1,0 +1,22 @@
+// The grid's context menu: undo and redo, cut, copy as hex or as text, paste (as the column
+// reads it, as hex, as text), delete, select all, and the insert mode. Built afresh for each
+// use, with each command enabled only where it can act.
+#pragma once
+
+#include "bytegrid/ClipboardController.h"
+#include "bytegrid/EditSession.h"
+
+#include <QMenu>
+
+#include <functional>
+#include <memory>
+
+namespace bytegrid {
+
+// after runs once a command has been carried out, for the view to show the new state.
+[[nodiscard]] std::unique_ptr<QMenu> createContextMenu(EditSession& session,
+                                                       ClipboardController& clipboard,
+                                                       std::function<void()> after,
+                                                       QWidget* parent);
+
+} // namespace bytegrid
