@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# A 65,537-byte file loaded through the Open dialog refuses WORD addresses: the message box is
+# captioned with the executable's name (a renamed copy, so the name is the file's, not a
+# constant), and once it is dismissed DWORD is selected again. Screenshots are kept.
+set -uo pipefail
+exe=$1; artifacts=$3
+mkdir -p "$artifacts"
+source "$(dirname "$0")/xsession.sh"
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
+
+cp "$exe" "$work/HexRenamed"
+head -c 65537 /dev/urandom > "$work/big.bin"
+
+"$work/HexRenamed" &
+app_pid=$!
+wid=$(wait_for_window "Palvane Demo") || exit 1
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 0.2
+xdotool key --clearmodifiers alt+l
+open=$(wait_for_window "Open") || exit 1
+xdotool windowfocus --sync "$open" 2>/dev/null || true
+sleep 0.3
+xdotool key --clearmodifiers ctrl+a
+xdotool type --delay 5 "$work/big.bin"
+xdotool key Return
+sleep 0.5
+
+# The WORD radio of the address width, from its place in dialog units (224, 65, 39 x 10) in a
+# dialog of 321 x 210 units.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+x=$(( (224 + 20) * WIDTH / 321 ))
+y=$(( (65 + 5) * HEIGHT / 210 ))
+xdotool mousemove --window "$wid" "$x" "$y" click 1
+
+box=$(wait_for_window "HexRenamed") || { import -window root "$artifacts/64k-no-box.png"; exit 1; }
+sleep 0.3
+import -window root "$artifacts/64k-message.png" 2>/dev/null
+xdotool windowfocus --sync "$box" 2>/dev/null || true
+xdotool key Return
+for _ in $(seq 50); do
+    xdotool search --onlyvisible --name "^HexRenamed\$" >/dev/null 2>&1 || break
+    sleep 0.1
+done
+sleep 0.3
+import -window root "$artifacts/64k-after.png" 2>/dev/null
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Escape
+wait_for_exit 5 || exit 1
+[ "$app_status" = 0 ] || { echo "exit status $app_status" >&2; exit 1; }
+echo "ok: the box captioned HexRenamed came and went; screenshots in $artifacts/64k-*.png"
