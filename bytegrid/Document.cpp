@@ -140,6 +140,7 @@ win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
 
 win::Expected<ByteRange> Document::undo() {
     noticeOwnerChanges();
+    m_history.seal(); // even when there is nothing to undo, the typing run ends here
     const EditStep* step = m_history.undoStep();
     if (step == nullptr) {
         return win::Error{"there is nothing to undo"};
@@ -153,6 +154,7 @@ win::Expected<ByteRange> Document::undo() {
 
 win::Expected<ByteRange> Document::redo() {
     noticeOwnerChanges();
+    m_history.seal();
     const EditStep* step = m_history.redoStep();
     if (step == nullptr) {
         return win::Error{"there is nothing to redo"};

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace bytegrid {
 namespace {
@@ -68,6 +71,191 @@ TEST(Document, ReadsAnArrayHeldByReference) {
     Document document;
     document.attach(&reference);
     EXPECT_EQ(document.byteAt(1), std::byte{6});
+}
+
+} // namespace
+} // namespace bytegrid
+
+namespace bytegrid {
+namespace {
+
+std::vector<unsigned char> contentOf(const Document& document) {
+    std::vector<std::byte> bytes(static_cast<std::size_t>(document.length()));
+    (void)document.read(0, bytes);
+    std::vector<unsigned char> out;
+    for (const std::byte b : bytes) {
+        out.push_back(static_cast<unsigned char>(b));
+    }
+    return out;
+}
+
+std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
+    std::vector<std::byte> bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::byte>(v));
+    }
+    return bytes;
+}
+
+using Bytes = std::vector<unsigned char>;
+
+class DocumentEditing : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buffer.assign({1, 2, 3, 4, 5});
+        document.attach(&buffer.variant);
+    }
+    OwnedBuffer buffer;
+    Document document;
+};
+
+TEST_F(DocumentEditing, EditsLandInTheOwnersArrayAndUndoInReverse) {
+    SAFEARRAY* const array = buffer.variant.parray;
+    ASSERT_TRUE(document.overwrite(1, bytesOf({0xAA, 0xBB})));
+    ASSERT_TRUE(document.insert(0, bytesOf({0x10})));
+    ASSERT_TRUE(document.insert(6, bytesOf({0x60, 0x61}))); // at the end
+    ASSERT_TRUE(document.erase(2, 3));
+    const win::Expected<ByteRange> replaced = document.replace(1, 1, bytesOf({7, 7, 7}));
+    ASSERT_TRUE(replaced);
+    EXPECT_EQ(*replaced, (ByteRange{1, 4}));
+    ASSERT_TRUE(document.overwrite(5, bytesOf({0xE0, 0xE1, 0xE2}))) << "runs past the end";
+    const Bytes edited{0x10, 7, 7, 7, 5, 0xE0, 0xE1, 0xE2};
+    EXPECT_EQ(contentOf(document), edited);
+    EXPECT_EQ(buffer.variant.parray, array) << "the owner's array, resized in place";
+    EXPECT_EQ(array->rgsabound[0].cElements, 8u);
+    EXPECT_EQ(array->cLocks, 0u);
+    EXPECT_TRUE(document.isModified());
+
+    const std::vector<Bytes> earlier = {
+        {0x10, 7, 7, 7, 5, 0x60, 0x61},          // before the overwrite past the end
+        {0x10, 1, 5, 0x60, 0x61},                // before the replace
+        {0x10, 1, 0xAA, 0xBB, 4, 5, 0x60, 0x61}, // before the erase
+        {0x10, 1, 0xAA, 0xBB, 4, 5},             // before the insert at the end
+        {1, 0xAA, 0xBB, 4, 5},                   // before the insert at 0
+        {1, 2, 3, 4, 5},                         // as attached
+    };
+    for (const Bytes& expected : earlier) {
+        ASSERT_TRUE(document.undo());
+        EXPECT_EQ(contentOf(document), expected);
+    }
+    EXPECT_FALSE(document.isModified()) << "back at the attach state";
+    EXPECT_FALSE(document.undo()) << "nothing left";
+    for (std::size_t i = 0; i < earlier.size(); ++i) {
+        ASSERT_TRUE(document.redo());
+    }
+    EXPECT_EQ(contentOf(document), edited);
+    EXPECT_FALSE(document.redo());
+}
+
+TEST_F(DocumentEditing, RefusedEditsChangeNothing) {
+    struct Case {
+        const char* what;
+        std::function<win::Expected<ByteRange>()> edit;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"offset past the end", [&] { return document.insert(6, bytesOf({1})); }, "offset"},
+        {"erase past the end", [&] { return document.erase(3, 3); }, "holds 5"},
+    };
+    for (const Case& c : cases) {
+        const win::Expected<ByteRange> result = c.edit();
+        ASSERT_FALSE(result) << c.what;
+        EXPECT_NE(result.error().message.find(c.reason), std::string::npos)
+            << c.what << ": " << result.error().message;
+    }
+    // The owner holds its array locked: a resize would be refused, so nothing moves.
+    ASSERT_EQ(SafeArrayLock(buffer.variant.parray), S_OK);
+    const win::Expected<ByteRange> locked = document.erase(0, 1);
+    ASSERT_FALSE(locked);
+    EXPECT_NE(locked.error().message.find("locked"), std::string::npos) << locked.error().message;
+    EXPECT_TRUE(document.overwrite(0, bytesOf({9}))) << "a change in place needs no resize";
+    ASSERT_EQ(SafeArrayUnlock(buffer.variant.parray), S_OK);
+    ASSERT_TRUE(document.undo());
+    buffer.variant.parray->fFeatures |= FADF_FIXEDSIZE;
+    const win::Expected<ByteRange> fixed = document.insert(0, bytesOf({1}));
+    ASSERT_FALSE(fixed);
+    EXPECT_NE(fixed.error().message.find("fixed in size"), std::string::npos);
+    buffer.variant.parray->fFeatures &= static_cast<USHORT>(~FADF_FIXEDSIZE);
+    EXPECT_EQ(contentOf(document), (Bytes{1, 2, 3, 4, 5}));
+
+    Document detached;
+    EXPECT_FALSE(detached.insert(0, bytesOf({1})));
+    VARIANT nothing;
+    detached.attach(&nothing);
+    EXPECT_FALSE(detached.hasBuffer());
+    const win::Expected<ByteRange> none = detached.insert(0, bytesOf({1}));
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().message, "there is no buffer to edit");
+}
+
+TEST_F(DocumentEditing, NoBufferGrowsPastFourGibibytes) {
+    OwnedBuffer big;
+    if (!big.allocate(0xFFFFFFFFu)) {
+        GTEST_SKIP() << "no address space for a 4 GiB buffer";
+    }
+    Document document;
+    document.attach(&big.variant);
+    const win::Expected<ByteRange> grown = document.insert(0, bytesOf({1}));
+    ASSERT_FALSE(grown);
+    EXPECT_NE(grown.error().message.find("limit of 4294967295 bytes"), std::string::npos)
+        << grown.error().message;
+    EXPECT_TRUE(document.overwrite(0xFFFFFFFEu, bytesOf({0x7F})));
+    EXPECT_EQ(document.byteAt(0xFFFFFFFEu), std::byte{0x7F});
+}
+
+TEST_F(DocumentEditing, ModifiedFollowsTheCleanState) {
+    EXPECT_FALSE(document.isModified());
+    ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
+    EXPECT_TRUE(document.isModified());
+    document.setModified(false); // saved
+    ASSERT_TRUE(document.overwrite(1, bytesOf({9}), Document::Merge::Typing));
+    ASSERT_TRUE(document.overwrite(2, bytesOf({9}), Document::Merge::Typing));
+    EXPECT_TRUE(document.isModified());
+    ASSERT_TRUE(document.undo()) << "the run typed after the save is one step";
+    EXPECT_FALSE(document.isModified()) << "back at the saved state";
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.isModified()) << "before the saved state";
+    ASSERT_TRUE(document.redo());
+    EXPECT_FALSE(document.isModified());
+
+    document.setModified(true); // the owner says so: no state is clean any more
+    ASSERT_TRUE(document.undo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_TRUE(document.isModified());
+
+    document.attach(&buffer.variant);
+    EXPECT_FALSE(document.isModified());
+    EXPECT_FALSE(document.canUndo()) << "an attach starts a new history";
+}
+
+TEST_F(DocumentEditing, ChangesBehindTheGridsBackEndTheHistory) {
+    ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
+    const std::uint64_t generation = document.generation();
+    EXPECT_EQ(document.generation(), generation) << "nothing changed";
+    buffer.assign({7, 7}); // the owner puts another array in its VARIANT
+    EXPECT_NE(document.generation(), generation);
+    EXPECT_FALSE(document.canUndo()) << "its steps were the old array's";
+    EXPECT_FALSE(document.undo());
+    EXPECT_TRUE(document.isModified()) << "unchanged by the owner's move";
+    EXPECT_EQ(contentOf(document), (Bytes{7, 7}));
+
+    document.setModified(false);
+    ASSERT_TRUE(document.insert(2, bytesOf({8})));
+    const SAFEARRAYBOUND shorter{1, 0};
+    ASSERT_EQ(SafeArrayRedim(buffer.variant.parray, &shorter), S_OK); // resized behind the back
+    EXPECT_FALSE(document.undo());
+    EXPECT_EQ(contentOf(document), (Bytes{7}));
+}
+
+TEST_F(DocumentEditing, EditsAnArrayHeldByReference) {
+    VARIANT reference;
+    reference.vt = VT_BYREF | VT_ARRAY | VT_UI1;
+    reference.pparray = &buffer.variant.parray;
+    document.attach(&reference);
+    ASSERT_TRUE(document.insert(5, bytesOf({6, 7})));
+    EXPECT_EQ(buffer.variant.parray->rgsabound[0].cElements, 7u);
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(buffer.variant.parray->rgsabound[0].cElements, 5u);
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+// A plain model of the document's edits and history, for checking the real document over
+// random sequences of operations (a GoogleTest here, and a libFuzzer target in tests/fuzz).
+// It keeps every state as a whole copy and undoes by going back a copy, so it is obviously
+// right and far too slow for anything but small buffers.
+#pragma once
+
+#include "bytegrid/Document.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace bytegrid::model {
+
+using Content = std::vector<unsigned char>;
+
+enum class OpKind { Overwrite, Insert, Erase, Replace, Undo, Redo, Seal, MarkClean, MarkDirty };
+
+struct Op {
+    OpKind kind = OpKind::Overwrite;
+    std::uint64_t offset = 0;
+    std::uint64_t count = 0; // bytes erased or replaced
+    std::vector<std::byte> bytes;
+    bool typing = false;
+};
+
+class DocumentModel {
+public:
+    explicit DocumentModel(Content initial) : m_states{std::move(initial)} {}
+
+    // Applies op as the document should; false when the document should refuse it.
+    bool apply(const Op& op) {
+        switch (op.kind) {
+        case OpKind::Undo:
+            m_open.reset();
+            if (m_current == 0) {
+                return false;
+            }
+            --m_current;
+            return true;
+        case OpKind::Redo:
+            m_open.reset();
+            if (m_current + 1 >= m_states.size()) {
+                return false;
+            }
+            ++m_current;
+            return true;
+        case OpKind::Seal:
+            m_open.reset();
+            return true;
+        case OpKind::MarkClean:
+            m_clean = m_current;
+            m_open.reset();
+            return true;
+        case OpKind::MarkDirty:
+            m_clean.reset();
+            return true;
+        default:
+            return edit(op);
+        }
+    }
+
+    [[nodiscard]] const Content& content() const { return m_states[m_current]; }
+    [[nodiscard]] bool modified() const { return m_clean != m_current; }
+    [[nodiscard]] bool canUndo() const { return m_current > 0; }
+    [[nodiscard]] bool canRedo() const { return m_current + 1 < m_states.size(); }
+
+private:
+    struct Range {
+        std::uint64_t begin;
+        std::uint64_t end;
+    };
+
+    bool edit(const Op& op) {
+        Content next = content();
+        const std::uint64_t length = next.size();
+        std::uint64_t removed = 0;
+        switch (op.kind) {
+        case OpKind::Overwrite:
+            removed = op.offset <= length
+                          ? std::min<std::uint64_t>(op.bytes.size(), length - op.offset)
+                          : 0;
+            break;
+        case OpKind::Insert:
+            removed = 0;
+            break;
+        case OpKind::Erase:
+        case OpKind::Replace:
+            removed = op.count;
+            break;
+        default:
+            return false;
+        }
+        if (op.offset > length || removed > length - op.offset) {
+            return false;
+        }
+        const std::vector<std::byte> inserted =
+            op.kind == OpKind::Erase ? std::vector<std::byte>{} : op.bytes;
+        const auto at = next.begin() + static_cast<std::ptrdiff_t>(op.offset);
+        next.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+        Content bytes;
+        for (const std::byte b : inserted) {
+            bytes.push_back(static_cast<unsigned char>(b));
+        }
+        next.insert(next.begin() + static_cast<std::ptrdiff_t>(op.offset), bytes.begin(),
+                    bytes.end());
+
+        m_states.resize(m_current + 1); // drops what could have been redone
+        if (m_clean && *m_clean > m_current) {
+            m_clean.reset();
+        }
+        const std::uint64_t end = op.offset + removed;
+        const bool continues = op.typing && m_open && m_current > 0 && op.offset <= m_open->end &&
+                               end >= m_open->begin;
+        if (continues) {
+            // The step changes: if it was the clean state, that state is gone.
+            if (m_clean == m_current) {
+                m_clean.reset();
+            }
+            m_states[m_current] = std::move(next);
+            m_open = Range{std::min(m_open->begin, op.offset),
+                           std::max(m_open->end, end) + inserted.size() - removed};
+        } else {
+            m_states.push_back(std::move(next));
+            ++m_current;
+            m_open = op.typing ? std::optional(Range{op.offset, op.offset + inserted.size()})
+                               : std::nullopt;
+        }
+        return true;
+    }
+
+    std::vector<Content> m_states;
+    std::size_t m_current = 0;
+    std::optional<std::size_t> m_clean = 0;
+    std::optional<Range> m_open; // the open typing step's bytes, after it
+};
+
+// Applies op to both; returns what differs afterwards, or nothing when they agree.
+inline std::optional<std::string> applyBoth(Document& document, DocumentModel& model,
+                                            const Op& op) {
+    bool done = false;
+    const Document::Merge merge = op.typing ? Document::Merge::Typing : Document::Merge::Separate;
+    switch (op.kind) {
+    case OpKind::Overwrite:
+        done = document.overwrite(op.offset, op.bytes, merge).hasValue();
+        break;
+    case OpKind::Insert:
+        done = document.insert(op.offset, op.bytes, merge).hasValue();
+        break;
+    case OpKind::Erase:
+        done = document.erase(op.offset, op.count, merge).hasValue();
+        break;
+    case OpKind::Replace:
+        done = document.replace(op.offset, op.count, op.bytes, merge).hasValue();
+        break;
+    case OpKind::Undo:
+        done = document.undo().hasValue();
+        break;
+    case OpKind::Redo:
+        done = document.redo().hasValue();
+        break;
+    case OpKind::Seal:
+        document.sealEdit();
+        done = true;
+        break;
+    case OpKind::MarkClean:
+        document.setModified(false);
+        done = true;
+        break;
+    case OpKind::MarkDirty:
+        document.setModified(true);
+        done = true;
+        break;
+    }
+    const bool expected = model.apply(op);
+    if (done != expected) {
+        return std::string("the document ") + (done ? "did" : "refused") + " what the model " +
+               (expected ? "did" : "refused");
+    }
+    const Content& want = model.content();
+    if (document.length() != want.size()) {
+        return "length " + std::to_string(document.length()) + ", model " +
+               std::to_string(want.size());
+    }
+    std::vector<std::byte> got(want.size());
+    (void)document.read(0, got);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        if (static_cast<unsigned char>(got[i]) != want[i]) {
+            return "byte " + std::to_string(i) + " differs";
+        }
+    }
+    if (document.isModified() != model.modified()) {
+        return std::string("modified ") + (document.isModified() ? "TRUE" : "FALSE") +
+               ", model disagrees";
+    }
+    if (document.canUndo() != model.canUndo() || document.canRedo() != model.canRedo()) {
+        return "undo or redo availability differs";
+    }
+    return std::nullopt;
+}
+
+} // namespace bytegrid::model
