@@ -52,7 +52,9 @@ long statusKiB(const char* field) {
     return -1;
 }
 
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void resetPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -84,7 +86,8 @@ double writeLimit(const std::string& folder, const std::vector<char>& data) {
     const std::string temp = folder + "/limit.tmp";
     const std::string target = folder + "/limit.bin";
     {
-        std::ofstream(target, std::ios::binary).write(data.data(), static_cast<std::streamsize>(data.size()));
+        std::ofstream(target, std::ios::binary)
+            .write(data.data(), static_cast<std::streamsize>(data.size()));
     }
     ::sync();
     const double t = seconds([&] {
@@ -145,7 +148,8 @@ int main(int argc, char** argv) {
             dlg.m_data.Clear();
             baseKiB = statusKiB("VmRSS:");
             resetPeak();
-            const double t = seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0); });
+            const double t =
+                seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0); });
             peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - baseKiB);
             return t;
         });
@@ -163,12 +167,14 @@ int main(int argc, char** argv) {
     }
 
     std::printf("%-34s %10s %10s %7s %6s\n", "figure", "measured", "limit", "ratio", "goal");
-    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n", ("Load of " + std::to_string(mib) + " MiB").c_str(),
-                load, loadLimit, load / loadLimit, "1.25");
-    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n", ("Save of " + std::to_string(mib) + " MiB").c_str(),
-                save, saveLimit, save / saveLimit, "1.25");
+    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n",
+                ("Load of " + std::to_string(mib) + " MiB").c_str(), load, loadLimit,
+                load / loadLimit, "1.25");
+    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n",
+                ("Save of " + std::to_string(mib) + " MiB").c_str(), save, saveLimit,
+                save / saveLimit, "1.25");
     std::printf("%-34s %8ldMiB %8zuMiB %7.2f %6s\n", "peak memory of Load over baseline",
-                peakKiB / 1024, mib, static_cast<double>(peakKiB) / 1024.0 / static_cast<double>(mib),
-                "1.00");
+                peakKiB / 1024, mib,
+                static_cast<double>(peakKiB) / 1024.0 / static_cast<double>(mib), "1.00");
     return 0;
 }

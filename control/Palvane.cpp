@@ -4,8 +4,8 @@ IMPLEMENT_DYNCREATE(CPalvane, CWnd)
 
 const CLSID& CPalvane::GetClsid() {
     // {2E93307E-777D-49E4-886A-D5B04470796A}
-    static const CLSID clsid = {0x2e93307e, 0x777d, 0x49e4,
-                                {0x88, 0x6a, 0xd5, 0xb0, 0x44, 0x70, 0x79, 0x6a}};
+    static const CLSID clsid = {
+        0x2e93307e, 0x777d, 0x49e4, {0x88, 0x6a, 0xd5, 0xb0, 0x44, 0x70, 0x79, 0x6a}};
     return clsid;
 }
 
@@ -16,7 +16,9 @@ BOOL CPalvane::Create(LPCTSTR, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT
     return CreateControl(GetClsid(), lpszWindowName, dwStyle, rect, pParentWnd, nID);
 }
 
-void CPalvane::SetShowAddress(BOOL propVal) { SetProperty(0x1, VT_BOOL, propVal); }
+void CPalvane::SetShowAddress(BOOL propVal) {
+    SetProperty(0x1, VT_BOOL, propVal);
+}
 
 BOOL CPalvane::GetShowAscii() {
     BOOL result;
@@ -24,7 +26,9 @@ BOOL CPalvane::GetShowAscii() {
     return result;
 }
 
-void CPalvane::SetShowAscii(BOOL propVal) { SetProperty(0x2, VT_BOOL, propVal); }
+void CPalvane::SetShowAscii(BOOL propVal) {
+    SetProperty(0x2, VT_BOOL, propVal);
+}
 
 BOOL CPalvane::GetModified() {
     BOOL result;
@@ -32,9 +36,13 @@ BOOL CPalvane::GetModified() {
     return result;
 }
 
-void CPalvane::SetModified(BOOL propVal) { SetProperty(0x4, VT_BOOL, propVal); }
+void CPalvane::SetModified(BOOL propVal) {
+    SetProperty(0x4, VT_BOOL, propVal);
+}
 
-void CPalvane::SetAddressDigits(short propVal) { SetProperty(0x5, VT_I2, propVal); }
+void CPalvane::SetAddressDigits(short propVal) {
+    SetProperty(0x5, VT_I2, propVal);
+}
 
 short CPalvane::GetDataDigits() {
     short result;
@@ -42,7 +50,9 @@ short CPalvane::GetDataDigits() {
     return result;
 }
 
-void CPalvane::SetDataDigits(short propVal) { SetProperty(0x6, VT_I2, propVal); }
+void CPalvane::SetDataDigits(short propVal) {
+    SetProperty(0x6, VT_I2, propVal);
+}
 
 short CPalvane::GetColumns() {
     short result;
@@ -50,7 +60,9 @@ short CPalvane::GetColumns() {
     return result;
 }
 
-void CPalvane::SetColumns(short propVal) { SetProperty(0x7, VT_I2, propVal); }
+void CPalvane::SetColumns(short propVal) {
+    SetProperty(0x7, VT_I2, propVal);
+}
 
 SCODE CPalvane::AttachData(VARIANT* pData, long nFlags) {
     SCODE result;

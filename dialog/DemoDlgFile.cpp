@@ -61,7 +61,8 @@ void CDemoDlg::OnLoadFile() {
         CTransferProgress progress("Loading " + strPathName, nLength);
         DWORD nDone = 0;
         while (nDone < nElements) {
-            UINT nCount = file.Read(access.GetData() + nDone, min(nTransferChunk, nElements - nDone));
+            UINT nCount =
+                file.Read(access.GetData() + nDone, min(nTransferChunk, nElements - nDone));
             if (nCount == 0) {
                 CFileException e(CFileException::endOfFile, -1, strPathName,
                                  CFileException::Operation::read);
@@ -96,7 +97,8 @@ void CDemoDlg::OnNewFile() {
 }
 
 BOOL CDemoDlg::SaveFile() {
-    if (_mbscmp((const unsigned char*)(LPCTSTR)m_strFileName, (const unsigned char*)"noname") == 0) {
+    if (_mbscmp((const unsigned char*)(LPCTSTR)m_strFileName, (const unsigned char*)"noname") ==
+        0) {
         CFileDialog dlgFile(FALSE, NULL, NULL, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, NULL, NULL);
         if (dlgFile.DoModal() != IDOK)
             return FALSE;
@@ -124,7 +126,9 @@ BOOL CDemoDlg::SaveFile() {
     return TRUE;
 }
 
-void CDemoDlg::OnSave() { SaveFile(); }
+void CDemoDlg::OnSave() {
+    SaveFile();
+}
 
 void CDemoDlg::OnExit() {
     if (!SaveModified())

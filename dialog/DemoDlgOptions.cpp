@@ -16,7 +16,9 @@ void CDemoDlg::OnChangeColumns() {
     SendDlgItemMessage(IDC_COLUMNS_SPIN, UDM_SETPOS, 0, MAKELONG((WORD)m_nColumns, 0));
 }
 
-void CDemoDlg::OnKillfocusColumns() { OnChangeColumns(); }
+void CDemoDlg::OnKillfocusColumns() {
+    OnChangeColumns();
+}
 
 void CDemoDlg::OnDeltaposColumnsSpin(NMHDR* pNMHDR, LRESULT* pResult) {
     NMUPDOWN* pNMUpDown = (NMUPDOWN*)pNMHDR;

@@ -20,4 +20,6 @@ void CDemoDlg::OnPaint() {
     }
 }
 
-HCURSOR CDemoDlg::OnQueryDragIcon() { return (HCURSOR)m_hIcon; }
+HCURSOR CDemoDlg::OnQueryDragIcon() {
+    return (HCURSOR)m_hIcon;
+}

@@ -14,7 +14,8 @@ namespace {
 CString moduleName(const char* argv0) {
     char path[4096];
     const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string file = n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(argv0 ? argv0 : "");
+    std::string file =
+        n > 0 ? std::string(path, static_cast<std::size_t>(n)) : std::string(argv0 ? argv0 : "");
     if (const auto slash = file.find_last_of('/'); slash != std::string::npos) {
         file.erase(0, slash + 1);
     }

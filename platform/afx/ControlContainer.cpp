@@ -168,7 +168,9 @@ std::optional<std::span<const std::byte>> AfxStreamOfCreationItem(std::span<cons
     if (data.size() < 4) {
         return std::nullopt;
     }
-    const auto b = [&](std::size_t i) { return static_cast<DWORD>(std::to_integer<BYTE>(data[i])); };
+    const auto b = [&](std::size_t i) {
+        return static_cast<DWORD>(std::to_integer<BYTE>(data[i]));
+    };
     const DWORD keyLength = b(0) | (b(1) << 8) | (b(2) << 16) | (b(3) << 24);
     if (keyLength > data.size() - 4) {
         return std::nullopt;
@@ -251,10 +253,9 @@ COleControlSite* COleControlContainer::CreateSite(REFCLSID clsid, DWORD dwStyle,
     return m_sites.back().get();
 }
 
-HWND COleControlContainer::CreateControlFromTemplate(const win::DialogItemTemplate& item,
-                                                     const RECT& rect,
-                                                     const std::vector<win::DialogInitItem>& initItems,
-                                                     std::string& error) {
+HWND COleControlContainer::CreateControlFromTemplate(
+    const win::DialogItemTemplate& item, const RECT& rect,
+    const std::vector<win::DialogInitItem>& initItems, std::string& error) {
     const std::optional<GUID> clsid =
         item.windowClass.isOrdinal() ? std::nullopt : ParseGuid(item.windowClass.text);
     if (!clsid) {

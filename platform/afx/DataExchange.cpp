@@ -58,7 +58,9 @@ bool parseInt(const std::string& text, int& value) {
 
 } // namespace
 
-CString AfxDataExchangePromptWholeNumber() { return CString("Please enter a whole number."); }
+CString AfxDataExchangePromptWholeNumber() {
+    return CString("Please enter a whole number.");
+}
 
 CString AfxDataExchangePromptRange(int minVal, int maxVal) {
     CString text;

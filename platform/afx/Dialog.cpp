@@ -96,8 +96,8 @@ bool CDialog::CreateFromTemplate(HWND hWndOwner) {
     auto created = win::CreateDialogFromTemplate(*parsed, hWndOwner, hooks,
                                                  reinterpret_cast<LPARAM>(this), true);
     if (!created) {
-        m_strCreationError.Format("dialog %s could not be created: %s",
-                                  static_cast<LPCTSTR>(label), created.error().message.c_str());
+        m_strCreationError.Format("dialog %s could not be created: %s", static_cast<LPCTSTR>(label),
+                                  created.error().message.c_str());
         m_container.reset();
         m_pCtrlCont = nullptr;
         return false;
@@ -155,7 +155,9 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
 BOOL CDialog::OnCmdMsg(UINT nID, UINT nMessage, UINT nCode, WPARAM wParam, LPARAM lParam,
                        LRESULT* pResult) {
@@ -177,8 +179,12 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-void CDialog::NextDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0); }
-void CDialog::PrevDlgCtrl() const { ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 1, 0); }
+void CDialog::NextDlgCtrl() const {
+    ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 0, 0);
+}
+void CDialog::PrevDlgCtrl() const {
+    ::SendMessage(m_hWnd, WM_NEXTDLGCTL, 1, 0);
+}
 
 void CDialog::GotoDlgCtrl(CWnd* pWndCtrl) {
     ::SendMessage(m_hWnd, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(pWndCtrl->m_hWnd), 1);

@@ -77,7 +77,7 @@ public:
                             Operation operation = Operation::access);
 
     int m_cause;
-    LONG m_lOsError; // the errno value, or -1 when there is none
+    LONG m_lOsError;     // the errno value, or -1 when there is none
     CString m_strReason; // when set, the reason the text gives instead of the cause's
     CString m_strFileName;
     Operation m_operation;

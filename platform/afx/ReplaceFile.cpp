@@ -19,7 +19,9 @@ using Op = CFileException::Operation;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    return slash == std::string::npos ? std::string(".")
+           : slash == 0               ? std::string("/")
+                                      : path.substr(0, slash);
 }
 
 std::string baseNameOf(const std::string& path) {
@@ -79,7 +81,8 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a FIFO: there is nothing to rename over, so it is written in place. A FIFO
         // without a reader is refused rather than waited for.
-        const int fd = openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int fd =
+            openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             const int error = errno;
             Fail(CFileException::OsErrorToException(error), error, Op::open,
@@ -99,7 +102,8 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
         if ((st.st_mode & 0222) == 0) {
             Fail(CFileException::accessDenied, EACCES, Op::open, "the file is read-only");
         }
-        if (::flock(m_hLock.get(), LOCK_EX | LOCK_NB) != 0 && (errno == EWOULDBLOCK || errno == EINTR)) {
+        if (::flock(m_hLock.get(), LOCK_EX | LOCK_NB) != 0 &&
+            (errno == EWOULDBLOCK || errno == EINTR)) {
             Fail(CFileException::sharingViolation, EWOULDBLOCK, Op::open);
         }
     }
@@ -152,7 +156,8 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
     const auto* p = static_cast<const char*>(lpBuf);
     std::size_t left = nCount;
     while (left > 0) {
-        const ssize_t n = ::write(m_hFile.get(), p, std::min<std::size_t>(left, std::size_t{1} << 30));
+        const ssize_t n =
+            ::write(m_hFile.get(), p, std::min<std::size_t>(left, std::size_t{1} << 30));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;

@@ -67,8 +67,8 @@ private:
         ~TempName();
     };
 
-    CString m_strFileName; // as given; errors name it
-    std::string m_strTarget; // the file that gets the content, links resolved
+    CString m_strFileName;         // as given; errors name it
+    std::string m_strTarget;       // the file that gets the content, links resolved
     afx::detail::UniqueFd m_hLock; // the old file, held locked
     TempName m_temp;               // empty when writing in place
     afx::detail::UniqueFd m_hFile; // where the content goes

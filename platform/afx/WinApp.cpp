@@ -15,11 +15,21 @@ CWinApp* g_app = nullptr;
 bool g_controlContainerEnabled = false;
 } // namespace
 
-BOOL CWinThread::InitInstance() { return FALSE; }
-int CWinThread::Run() { return ExitInstance(); }
-int CWinThread::ExitInstance() { return 0; }
-BOOL CWinThread::OnIdle(LONG) { return FALSE; }
-BOOL CWinThread::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWinThread::InitInstance() {
+    return FALSE;
+}
+int CWinThread::Run() {
+    return ExitInstance();
+}
+int CWinThread::ExitInstance() {
+    return 0;
+}
+BOOL CWinThread::OnIdle(LONG) {
+    return FALSE;
+}
+BOOL CWinThread::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
 CWinApp::CWinApp(LPCTSTR lpszAppName) {
     if (lpszAppName) {
@@ -45,9 +55,13 @@ void CWinApp::SetModuleName(const CString& strExeName) {
     }
 }
 
-BOOL CWinApp::InitApplication() { return TRUE; }
+BOOL CWinApp::InitApplication() {
+    return TRUE;
+}
 
-int CWinApp::ExitInstance() { return 0; }
+int CWinApp::ExitInstance() {
+    return 0;
+}
 
 int CWinApp::DoMessageBox(LPCTSTR lpszPrompt, UINT nType, UINT) {
     return afx::ShowMessageBox(lpszPrompt, nType, AfxGetAppName());
@@ -61,7 +75,9 @@ HICON CWinApp::LoadIcon(LPCTSTR lpszResourceName) const {
     return ::LoadIcon(AfxFindResourceHandle(lpszResourceName, RT_GROUP_ICON), lpszResourceName);
 }
 
-BOOL CWinApp::Enable3dControls() { return TRUE; } // the desktop's style draws in 3D already
+BOOL CWinApp::Enable3dControls() {
+    return TRUE;
+} // the desktop's style draws in 3D already
 
 void CWinApp::OnHelp() {
     CString text;
@@ -69,20 +85,36 @@ void CWinApp::OnHelp() {
     AfxMessageBox(text, MB_ICONINFORMATION);
 }
 
-CWinApp* AfxGetApp() { return g_app; }
-CWinThread* AfxGetThread() { return g_app; }
-CWnd* AfxGetMainWnd() { return g_app ? g_app->m_pMainWnd : nullptr; }
+CWinApp* AfxGetApp() {
+    return g_app;
+}
+CWinThread* AfxGetThread() {
+    return g_app;
+}
+CWnd* AfxGetMainWnd() {
+    return g_app ? g_app->m_pMainWnd : nullptr;
+}
 
 LPCTSTR AfxGetAppName() {
     return g_app && g_app->m_pszAppName ? g_app->m_pszAppName : "";
 }
 
-HINSTANCE AfxGetInstanceHandle() { return GetModuleHandle(nullptr); }
-HINSTANCE AfxGetResourceHandle() { return GetModuleHandle(nullptr); }
-HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR) { return AfxGetResourceHandle(); }
+HINSTANCE AfxGetInstanceHandle() {
+    return GetModuleHandle(nullptr);
+}
+HINSTANCE AfxGetResourceHandle() {
+    return GetModuleHandle(nullptr);
+}
+HINSTANCE AfxFindResourceHandle(LPCTSTR, LPCTSTR) {
+    return AfxGetResourceHandle();
+}
 
-void AfxEnableControlContainer(void*) { g_controlContainerEnabled = true; }
-BOOL AfxControlContainerEnabled() { return g_controlContainerEnabled ? TRUE : FALSE; }
+void AfxEnableControlContainer(void*) {
+    g_controlContainerEnabled = true;
+}
+BOOL AfxControlContainerEnabled() {
+    return g_controlContainerEnabled ? TRUE : FALSE;
+}
 
 int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow) {
     CWinApp* pApp = AfxGetApp();

@@ -16,7 +16,9 @@
 namespace win {
 namespace {
 
-DWORD buttonType(HWND hWnd) { return hWnd->style & BS_TYPEMASK; }
+DWORD buttonType(HWND hWnd) {
+    return hWnd->style & BS_TYPEMASK;
+}
 
 bool isAutoRadio(HWND hWnd) {
     return hWnd->className == "Button" && buttonType(hWnd) == BS_AUTORADIOBUTTON;

@@ -27,11 +27,17 @@ PaintEventScope::PaintEventScope(HWND hWnd) : m_previous(g_paintingWindow) {
     g_paintingWindow = hWnd;
 }
 
-PaintEventScope::~PaintEventScope() { g_paintingWindow = m_previous; }
+PaintEventScope::~PaintEventScope() {
+    g_paintingWindow = m_previous;
+}
 
-bool PaintEventScope::active(HWND hWnd) { return hWnd != nullptr && g_paintingWindow == hWnd; }
+bool PaintEventScope::active(HWND hWnd) {
+    return hWnd != nullptr && g_paintingWindow == hWnd;
+}
 
-void SetDrawIconObserver(DrawIconObserver o) { observer() = std::move(o); }
+void SetDrawIconObserver(DrawIconObserver o) {
+    observer() = std::move(o);
+}
 
 } // namespace win
 
@@ -53,7 +59,9 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
     return TRUE;
 }
 
-HDC GetDC(HWND hWnd) { return win::IsLive(hWnd) ? new win::DeviceContext(hWnd) : nullptr; }
+HDC GetDC(HWND hWnd) {
+    return win::IsLive(hWnd) ? new win::DeviceContext(hWnd) : nullptr;
+}
 
 int ReleaseDC(HWND, HDC hDC) {
     delete hDC;
@@ -65,8 +73,9 @@ BOOL FillRect(HDC hDC, const RECT* rect, COLORREF color) {
         return FALSE;
     }
     if (QPainter* p = hDC->painter()) {
-        p->fillRect(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
-                    QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
+        p->fillRect(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top),
+            QColor(color & 0xFF, (color >> 8) & 0xFF, (color >> 16) & 0xFF));
     }
     return TRUE;
 }

@@ -25,7 +25,9 @@ struct DialogData final : WindowData {
 
 namespace {
 
-DialogData* dialogData(HWND hDlg) { return IsLive(hDlg) ? hDlg->dataAs<DialogData>() : nullptr; }
+DialogData* dialogData(HWND hDlg) {
+    return IsLive(hDlg) ? hDlg->dataAs<DialogData>() : nullptr;
+}
 
 void sendCommand(HWND hDlg, int id) {
     HWND control = GetDlgItem(hDlg, id);

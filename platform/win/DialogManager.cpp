@@ -58,7 +58,8 @@ int MulDiv(int a, int b, int c) {
     }
     const long long product = static_cast<long long>(a) * b;
     const long long half = std::llabs(c) / 2;
-    const long long rounded = ((product < 0) != (c < 0)) ? (product - half) / c : (product + half) / c;
+    const long long rounded =
+        ((product < 0) != (c < 0)) ? (product - half) / c : (product + half) / c;
     return static_cast<int>(rounded);
 }
 
@@ -107,7 +108,8 @@ Expected<HWND> CreateDialogFromTemplate(const DialogTemplate& dialog, HWND owner
     const DialogBaseUnits units = BaseUnitsOf(font);
 
     CreateParams params;
-    params.className = dialog.windowClass.empty() ? kDialogClassName : classNameOf(dialog.windowClass);
+    params.className =
+        dialog.windowClass.empty() ? kDialogClassName : classNameOf(dialog.windowClass);
     params.text = dialog.title;
     params.style = dialog.style & ~static_cast<DWORD>(WS_VISIBLE);
     params.exStyle = dialog.exStyle;
@@ -155,11 +157,13 @@ Expected<HWND> CreateDialogFromTemplate(const DialogTemplate& dialog, HWND owner
         }
         if (!control) {
             DestroyWindow(hDlg);
-            return Error{"control " + std::to_string(i + 1) + " (id " +
-                         std::to_string(static_cast<int>(item.id)) + ", class \"" + className +
-                         "\") could not be created: " + (error.empty() ? "creation refused" : error)};
+            return Error{
+                "control " + std::to_string(i + 1) + " (id " +
+                std::to_string(static_cast<int>(item.id)) + ", class \"" + className +
+                "\") could not be created: " + (error.empty() ? "creation refused" : error)};
         }
-        if (defaultId == 0 && IsPushButton(control) && (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
+        if (defaultId == 0 && IsPushButton(control) &&
+            (item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON) {
             defaultId = control->id;
         }
     }

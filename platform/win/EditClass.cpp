@@ -23,10 +23,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override {
-        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && IsLive(arrowKeyTarget)) {
+        if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+            IsLive(arrowKeyTarget)) {
             Guarded([&] {
-                SendMessage(arrowKeyTarget, WM_KEYDOWN, event->key() == Qt::Key_Up ? VK_UP : VK_DOWN,
-                            0);
+                SendMessage(arrowKeyTarget, WM_KEYDOWN,
+                            event->key() == Qt::Key_Up ? VK_UP : VK_DOWN, 0);
             });
             return;
         }
@@ -63,7 +64,9 @@ private:
     HWND m_hWnd;
 };
 
-EditFace* face(HWND hWnd) { return dynamic_cast<EditFace*>(hWnd->widget.data()); }
+EditFace* face(HWND hWnd) {
+    return dynamic_cast<EditFace*>(hWnd->widget.data());
+}
 
 QWidget* createEditWidget(HWND hWnd, QWidget* parent) {
     auto* edit = new EditFace(hWnd, parent);
@@ -114,7 +117,8 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         const QByteArray utf8 = edit->text().toUtf8();
         auto* buffer = reinterpret_cast<LPTSTR>(lParam);
-        const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), wParam - 1);
+        const std::size_t n =
+            std::min<std::size_t>(static_cast<std::size_t>(utf8.size()), wParam - 1);
         std::memcpy(buffer, utf8.constData(), n);
         buffer[n] = '\0';
         return static_cast<LRESULT>(n);

@@ -41,9 +41,9 @@ private:
         button->setArrowType(type);
         button->setAutoRepeat(true); // holding an arrow repeats steps of one
         button->setFocusPolicy(Qt::NoFocus);
-        QObject::connect(button, &QToolButton::clicked, button,
-                         [hWnd, delta] { Guarded([&] { SendMessage(hWnd, WM_KEYDOWN,
-                                                                   delta > 0 ? VK_UP : VK_DOWN, 0); }); });
+        QObject::connect(button, &QToolButton::clicked, button, [hWnd, delta] {
+            Guarded([&] { SendMessage(hWnd, WM_KEYDOWN, delta > 0 ? VK_UP : VK_DOWN, 0); });
+        });
         return button;
     }
 
@@ -51,7 +51,9 @@ private:
     QToolButton* m_down = nullptr;
 };
 
-UpDownData* dataOf(HWND hWnd) { return hWnd->dataAs<UpDownData>(); }
+UpDownData* dataOf(HWND hWnd) {
+    return hWnd->dataAs<UpDownData>();
+}
 
 QWidget* createUpDownWidget(HWND hWnd, QWidget* parent) {
     hWnd->data = std::make_unique<UpDownData>();
@@ -70,9 +72,8 @@ void step(HWND hWnd, int delta) {
     nm.hdr.code = UDN_DELTAPOS;
     nm.iPos = d->position;
     nm.iDelta = delta;
-    if (hWnd->parent &&
-        SendMessage(hWnd->parent, WM_NOTIFY, static_cast<WPARAM>(hWnd->id),
-                    reinterpret_cast<LPARAM>(&nm)) != 0) {
+    if (hWnd->parent && SendMessage(hWnd->parent, WM_NOTIFY, static_cast<WPARAM>(hWnd->id),
+                                    reinterpret_cast<LPARAM>(&nm)) != 0) {
         return;
     }
     if (!IsLive(hWnd)) {
@@ -85,8 +86,8 @@ void step(HWND hWnd, int delta) {
     }
     d->position = static_cast<int>(next);
     if (hWnd->parent) {
-        SendMessage(hWnd->parent, WM_VSCROLL, MAKEWPARAM(4 /* SB_THUMBPOSITION */,
-                                                         static_cast<WORD>(d->position)),
+        SendMessage(hWnd->parent, WM_VSCROLL,
+                    MAKEWPARAM(4 /* SB_THUMBPOSITION */, static_cast<WORD>(d->position)),
                     reinterpret_cast<LPARAM>(hWnd));
     }
 }
@@ -157,8 +158,9 @@ LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return d->position;
     case UDM_SETRANGE:
-        d->range = std::pair<int, int>(static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))),
-                                       static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
+        d->range =
+            std::pair<int, int>(static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(lParam))),
+                                static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam))));
         return 0;
     case UDM_SETRANGE32:
         d->range = std::pair<int, int>(static_cast<int>(wParam), static_cast<int>(lParam));

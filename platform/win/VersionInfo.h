@@ -29,7 +29,7 @@ struct FixedFileInfo {
 };
 
 struct VersionStringTable {
-    std::string key; // "040904B0"
+    std::string key;                                          // "040904B0"
     std::vector<std::pair<std::string, std::string>> strings; // in stored order
 };
 

@@ -11,8 +11,8 @@ namespace win {
 
 struct WidgetWindowParams {
     HWND parent = nullptr;
-    RECT rect;      // in the parent's client pixels
-    int id = 0;     // the control id
+    RECT rect;       // in the parent's client pixels
+    int id = 0;      // the control id
     DWORD style = 0; // WS_VISIBLE, WS_TABSTOP, WS_DISABLED, WS_GROUP are honoured
     DWORD exStyle = 0;
     // Optional procedure run before the window's default handling; it may call

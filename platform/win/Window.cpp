@@ -215,7 +215,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hWnd, UINT msg, WPARAM wParam, LPARAM 
     return proc && win::IsLive(hWnd) ? proc(hWnd, msg, wParam, lParam) : 0;
 }
 
-BOOL IsWindow(HWND hWnd) { return win::IsLive(hWnd) ? TRUE : FALSE; }
+BOOL IsWindow(HWND hWnd) {
+    return win::IsLive(hWnd) ? TRUE : FALSE;
+}
 
 BOOL DestroyWindow(HWND hWnd) {
     Window* w = win::Live(hWnd);
@@ -357,8 +359,8 @@ int GetWindowText(HWND hWnd, LPTSTR buffer, int maxCount) {
         return 0;
     }
     buffer[0] = '\0';
-    return static_cast<int>(
-        SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(SendMessage(hWnd, WM_GETTEXT, static_cast<WPARAM>(maxCount),
+                                        reinterpret_cast<LPARAM>(buffer)));
 }
 
 int GetWindowTextLength(HWND hWnd) {
@@ -383,9 +385,9 @@ BOOL GetWindowRect(HWND hWnd, LPRECT rect) {
     if (!w || !rect || !w->widget) {
         return FALSE;
     }
-    const QRect g = w->widget->isWindow() ? w->widget->frameGeometry()
-                                          : QRect(w->widget->mapToGlobal(QPoint(0, 0)),
-                                                  w->widget->size());
+    const QRect g = w->widget->isWindow()
+                        ? w->widget->frameGeometry()
+                        : QRect(w->widget->mapToGlobal(QPoint(0, 0)), w->widget->size());
     *rect = RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
     return TRUE;
 }
@@ -409,8 +411,8 @@ BOOL InvalidateRect(HWND hWnd, const RECT* rect, BOOL) {
         return FALSE;
     }
     if (rect) {
-        w->widget->update(QRect(rect->left, rect->top, rect->right - rect->left,
-                                rect->bottom - rect->top));
+        w->widget->update(
+            QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     } else {
         w->widget->update();
     }

@@ -47,7 +47,9 @@ public:
 
 // Live windows; a handle not in the registry is dead.
 bool IsLive(HWND hWnd);
-inline Window* Live(HWND hWnd) { return IsLive(hWnd) ? hWnd : nullptr; }
+inline Window* Live(HWND hWnd) {
+    return IsLive(hWnd) ? hWnd : nullptr;
+}
 
 struct ClassInfo {
     std::string name;

@@ -47,11 +47,16 @@ TEST(ControlWrapper, EachAccessorIsOneDispatchCall) {
         EXPECT_EQ(columns, 12);
         EXPECT_EQ(sc, S_OK);
         const std::vector<InvokeRecord> expected = {
-            {1, kPut, VT_BOOL, -1, S_OK},        {2, kPut, VT_BOOL, 0, S_OK},
-            {2, kGet, VT_BOOL, 0, S_OK},         {4, kPut, VT_BOOL, 0, S_OK},
-            {4, kGet, VT_BOOL, 0, S_OK},         {5, kPut, VT_I2, 4, S_OK},
-            {6, kPut, VT_I2, 8, S_OK},           {6, kGet, VT_I2, 8, S_OK},
-            {7, kPut, VT_I2, 12, S_OK},          {7, kGet, VT_I2, 12, S_OK},
+            {1, kPut, VT_BOOL, -1, S_OK},
+            {2, kPut, VT_BOOL, 0, S_OK},
+            {2, kGet, VT_BOOL, 0, S_OK},
+            {4, kPut, VT_BOOL, 0, S_OK},
+            {4, kGet, VT_BOOL, 0, S_OK},
+            {5, kPut, VT_I2, 4, S_OK},
+            {6, kPut, VT_I2, 8, S_OK},
+            {6, kGet, VT_I2, 8, S_OK},
+            {7, kPut, VT_I2, 12, S_OK},
+            {7, kGet, VT_I2, 12, S_OK},
             {9, DISPATCH_METHOD, VT_BYREF | VT_VARIANT, 0, S_OK},
         };
         EXPECT_EQ(log->calls, expected);

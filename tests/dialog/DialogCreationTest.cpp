@@ -26,8 +26,8 @@ TEST(DialogCreation, InitInstanceRunsTheDialogAndReturnsFalse) {
     QObject guard;
     QTimer::singleShot(50, &guard, [&] {
         CWnd* main = AfxGetMainWnd();
-        mainWasTheOpenDialog = main && main->IsKindOf(RUNTIME_CLASS(CDialog)) &&
-                               IsWindowVisible(main->m_hWnd);
+        mainWasTheOpenDialog =
+            main && main->IsKindOf(RUNTIME_CLASS(CDialog)) && IsWindowVisible(main->m_hWnd);
         if (main && main->m_hWnd) {
             SendMessage(main->m_hWnd, WM_COMMAND, IDCANCEL, 0);
         }

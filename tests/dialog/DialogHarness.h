@@ -17,7 +17,9 @@ namespace testsupport {
 
 constexpr INT_PTR kEndedByHarness = 0x7E57;
 
-inline QWidget* Face(HWND hWnd) { return win::WidgetOf(hWnd); }
+inline QWidget* Face(HWND hWnd) {
+    return win::WidgetOf(hWnd);
+}
 
 inline INT_PTR RunModal(CDialog& dlg, const std::function<void()>& body) {
     QObject guard; // a dialog that never opens must not leave the timer to a later test
@@ -34,9 +36,13 @@ inline INT_PTR RunModal(CDialog& dlg, const std::function<void()>& body) {
     return dlg.DoModal();
 }
 
-inline HWND Item(const CWnd& dlg, int id) { return GetDlgItem(dlg.m_hWnd, id); }
+inline HWND Item(const CWnd& dlg, int id) {
+    return GetDlgItem(dlg.m_hWnd, id);
+}
 
 // The rectangle of a control in its dialog, in pixels.
-inline QRect Geometry(const CWnd& dlg, int id) { return Face(Item(dlg, id))->geometry(); }
+inline QRect Geometry(const CWnd& dlg, int id) {
+    return Face(Item(dlg, id))->geometry();
+}
 
 } // namespace testsupport

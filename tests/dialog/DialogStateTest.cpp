@@ -88,8 +88,8 @@ TEST(DialogState, SavingExchangeValidatesTheColumnCountFirst) {
     struct Case {
         const char* text;
         BOOL result;
-        int columns;      // m_nColumns afterwards
-        bool radioRead;   // the data-unit radio set just before was read
+        int columns;        // m_nColumns afterwards
+        bool radioRead;     // the data-unit radio set just before was read
         const char* prompt; // nullptr: none
     };
     const std::string whole = "Please enter a whole number.";
@@ -156,7 +156,8 @@ TEST(DialogState, SyncDataRefreshesShowAsciiFromTheGridsDataDigits) {
     CDemoDlg dlg;
     RunModal(dlg, [&] {
         HWND ascii = Item(dlg, IDC_SHOW_ASCII);
-        for (auto [digits, enabled] : std::vector<std::pair<short, bool>>{{4, false}, {8, false}, {2, true}}) {
+        for (auto [digits, enabled] :
+             std::vector<std::pair<short, bool>>{{4, false}, {8, false}, {2, true}}) {
             SCOPED_TRACE(digits);
             dlg.m_ctlGrid.SetDataDigits(digits);
             EnableWindow(ascii, enabled ? FALSE : TRUE);

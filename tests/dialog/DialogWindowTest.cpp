@@ -45,15 +45,24 @@ TEST(DialogWindow, ControlsFollowTheTemplateInOrder) {
         const char* text;
     };
     const std::vector<Expected> expected = {
-        {IDC_GRID, "WidgetWindow", ""},      {IDC_STATIC, "Button", "&Columns"},
-        {IDC_COLUMNS, "Edit", "8"},          {IDC_COLUMNS_SPIN, "msctls_updown32", "Spin1"},
-        {IDC_AUTO, "Button", "&Auto"},       {IDC_STATIC, "Button", ""},
-        {IDC_SHOW_ADDRESS, "Button", "Add&ress"}, {IDC_ADDR_WORD, "Button", "WORD"},
-        {IDC_ADDR_DWORD, "Button", "DWORD"}, {IDC_STATIC, "Button", "&Data"},
-        {IDC_DATA_BYTE, "Button", "BYTE"},   {IDC_DATA_WORD, "Button", "WORD"},
-        {IDC_DATA_DWORD, "Button", "DWORD"}, {IDC_SHOW_ASCII, "Button", "Show ASCII"},
-        {IDC_LOAD, "Button", "&Load file..."}, {IDC_NEW, "Button", "&New file"},
-        {IDC_SAVE, "Button", "&Save"},       {IDC_EXIT, "Button", "Exit"},
+        {IDC_GRID, "WidgetWindow", ""},
+        {IDC_STATIC, "Button", "&Columns"},
+        {IDC_COLUMNS, "Edit", "8"},
+        {IDC_COLUMNS_SPIN, "msctls_updown32", "Spin1"},
+        {IDC_AUTO, "Button", "&Auto"},
+        {IDC_STATIC, "Button", ""},
+        {IDC_SHOW_ADDRESS, "Button", "Add&ress"},
+        {IDC_ADDR_WORD, "Button", "WORD"},
+        {IDC_ADDR_DWORD, "Button", "DWORD"},
+        {IDC_STATIC, "Button", "&Data"},
+        {IDC_DATA_BYTE, "Button", "BYTE"},
+        {IDC_DATA_WORD, "Button", "WORD"},
+        {IDC_DATA_DWORD, "Button", "DWORD"},
+        {IDC_SHOW_ASCII, "Button", "Show ASCII"},
+        {IDC_LOAD, "Button", "&Load file..."},
+        {IDC_NEW, "Button", "&New file"},
+        {IDC_SAVE, "Button", "&Save"},
+        {IDC_EXIT, "Button", "Exit"},
     };
     CDemoDlg dlg;
     RunModal(dlg, [&] {
@@ -87,8 +96,7 @@ TEST(DialogWindow, TabStopsRunInTemplateOrderAndTheGridHasTheFocus) {
             order.push_back(GetDlgCtrlID(h));
         }
         EXPECT_EQ(order, (std::vector<int>{IDC_GRID, IDC_COLUMNS, IDC_AUTO, IDC_SHOW_ADDRESS,
-                                            IDC_SHOW_ASCII, IDC_LOAD, IDC_NEW, IDC_SAVE,
-                                            IDC_EXIT}));
+                                           IDC_SHOW_ASCII, IDC_LOAD, IDC_NEW, IDC_SAVE, IDC_EXIT}));
         // The tab key walks the same way and wraps around.
         SetFocus(Item(dlg, IDC_SAVE));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -118,11 +126,11 @@ TEST(DialogWindow, KeysAndTheCloseBoxEndTheDialog) {
     const std::vector<Case> cases = {
         {"Escape", [](CDemoDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape); },
          IDCANCEL},
-        {"Enter runs Exit", [](CDemoDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); },
-         IDOK},
+        {"Enter runs Exit",
+         [](CDemoDlg&) { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); }, IDOK},
         {"close box", [](CDemoDlg& d) { Face(d.m_hWnd)->close(); }, IDCANCEL},
-        {"system menu Close", [](CDemoDlg& d) { SendMessage(d.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); },
-         IDCANCEL},
+        {"system menu Close",
+         [](CDemoDlg& d) { SendMessage(d.m_hWnd, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,8 +187,9 @@ TEST(DialogWindow, UpDownSitsAgainstItsBuddysRightEdge) {
         const win::DialogBaseUnits units = win::BaseUnitsOfDialog(dlg.m_hWnd);
         const QRect edit = testsupport::Geometry(dlg, IDC_COLUMNS);
         const QRect spin = testsupport::Geometry(dlg, IDC_COLUMNS_SPIN);
-        EXPECT_EQ(reinterpret_cast<HWND>(SendMessage(Item(dlg, IDC_COLUMNS_SPIN), UDM_GETBUDDY, 0, 0)),
-                  Item(dlg, IDC_COLUMNS));
+        EXPECT_EQ(
+            reinterpret_cast<HWND>(SendMessage(Item(dlg, IDC_COLUMNS_SPIN), UDM_GETBUDDY, 0, 0)),
+            Item(dlg, IDC_COLUMNS));
         EXPECT_EQ(spin.left(), edit.right() + 1);
         EXPECT_EQ(spin.top(), edit.top());
         EXPECT_EQ(spin.height(), edit.height());
@@ -195,9 +204,12 @@ TEST(DialogWindow, OneIconForTitleBarAndDragImage) {
     ASSERT_NE(dlg.m_hIcon, nullptr);
     EXPECT_EQ(dlg.m_hIcon->image().size(), QSize(32, 32));
     RunModal(dlg, [&] {
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0)), dlg.m_hIcon);
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_GETICON, ICON_SMALL, 0)), dlg.m_hIcon);
-        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0)), dlg.m_hIcon);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_GETICON, ICON_BIG, 0)),
+                  dlg.m_hIcon);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_GETICON, ICON_SMALL, 0)),
+                  dlg.m_hIcon);
+        EXPECT_EQ(reinterpret_cast<HICON>(SendMessage(dlg.m_hWnd, WM_QUERYDRAGICON, 0, 0)),
+                  dlg.m_hIcon);
     });
 }
 

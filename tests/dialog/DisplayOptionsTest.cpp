@@ -49,7 +49,8 @@ protected:
     QLineEdit* Box() { return qobject_cast<QLineEdit*>(Face(Item(dlg, IDC_COLUMNS))); }
     [[nodiscard]] std::string BoxText() { return Box()->text().toStdString(); }
     [[nodiscard]] int SpinPosition() const {
-        return static_cast<SHORT>(LOWORD(SendMessage(Item(dlg, IDC_COLUMNS_SPIN), UDM_GETPOS, 0, 0)));
+        return static_cast<SHORT>(
+            LOWORD(SendMessage(Item(dlg, IDC_COLUMNS_SPIN), UDM_GETPOS, 0, 0)));
     }
     // Replaces the box's text by typing, as a person would.
     void TypeOver(const char* text) {
@@ -123,7 +124,8 @@ TEST_F(DisplayOptions, RefusedTextBringsThePreviousCountBack) {
              QTest::keyClick(box, Qt::Key_Backspace);
          },
          kWhole},
-        {"the text replaced by 0", "10", [](QLineEdit* box) { QTest::keyClicks(box, "0"); }, kRange},
+        {"the text replaced by 0", "10", [](QLineEdit* box) { QTest::keyClicks(box, "0"); },
+         kRange},
         {"letters pasted", "10",
          [](QLineEdit* box) {
              box->selectAll();
@@ -184,9 +186,14 @@ TEST_F(DisplayOptions, SpinStepsAreJudgedAgainstOneToHundred) {
         int columns; // 0: unchanged
     };
     const std::vector<Case> cases = {
-        {1, -1, 1, 0},          {100, 1, 1, 0},           {50, 1, 0, 51},
-        {50, -1, 0, 49},        {INT_MAX, 1, 1, 0},       {INT_MIN, -1, 1, 0},
-        {INT_MIN + 1, INT_MIN + 3, 1, 0}, {1, 99, 0, 100},
+        {1, -1, 1, 0},
+        {100, 1, 1, 0},
+        {50, 1, 0, 51},
+        {50, -1, 0, 49},
+        {INT_MAX, 1, 1, 0},
+        {INT_MIN, -1, 1, 0},
+        {INT_MIN + 1, INT_MIN + 3, 1, 0},
+        {1, 99, 0, 100},
     };
     Run([&] {
         for (const Case& c : cases) {
@@ -231,9 +238,9 @@ TEST_F(DisplayOptions, AutoAsksTheGridAndShowsItsAnswer) {
     log->automaticColumns = 250; // out of range: shown as it is
     Run([&] {
         Click(IDC_AUTO);
-        const std::vector<InvokeRecord> expected = {
-            {kColumns, kPut, VT_I2, 0, S_OK}, {kColumns, kGet, VT_I2, 250, S_OK},
-            {kDataDigits, kGet, VT_I2, 2, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kColumns, kPut, VT_I2, 0, S_OK},
+                                                    {kColumns, kGet, VT_I2, 250, S_OK},
+                                                    {kDataDigits, kGet, VT_I2, 2, S_OK}};
         EXPECT_EQ(log->calls, expected);
         EXPECT_EQ(BoxText(), "250");
         EXPECT_EQ(SpinPosition(), 8);
@@ -281,8 +288,8 @@ TEST_F(DisplayOptions, WordAddressesAreRefusedBeyond64K) {
                 EXPECT_TRUE(log->callsTo(kShowAddress).empty());
                 EXPECT_TRUE(log->callsTo(kAddressDigits).empty());
             } else {
-                const std::vector<InvokeRecord> expected = {
-                    {kShowAddress, kPut, VT_BOOL, -1, S_OK}, {kAddressDigits, kPut, VT_I2, 4, S_OK}};
+                const std::vector<InvokeRecord> expected = {{kShowAddress, kPut, VT_BOOL, -1, S_OK},
+                                                            {kAddressDigits, kPut, VT_I2, 4, S_OK}};
                 EXPECT_EQ(log->calls, expected);
                 EXPECT_TRUE(Checked(IDC_ADDR_WORD));
             }
@@ -290,8 +297,8 @@ TEST_F(DisplayOptions, WordAddressesAreRefusedBeyond64K) {
         // DWORD is never refused, whatever the size.
         log->calls.clear();
         Click(IDC_ADDR_DWORD);
-        const std::vector<InvokeRecord> expected = {
-            {kShowAddress, kPut, VT_BOOL, -1, S_OK}, {kAddressDigits, kPut, VT_I2, 8, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kShowAddress, kPut, VT_BOOL, -1, S_OK},
+                                                    {kAddressDigits, kPut, VT_I2, 8, S_OK}};
         EXPECT_EQ(log->calls, expected);
     });
 }
@@ -318,8 +325,8 @@ TEST_F(DisplayOptions, ShowAsciiIsForBytesOnly) {
             log->calls.clear();
             Click(unit);
             const long long digits = unit == IDC_DATA_WORD ? 4 : 8;
-            const std::vector<InvokeRecord> expected = {
-                {kDataDigits, kPut, VT_I2, digits, S_OK}, {kDataDigits, kGet, VT_I2, digits, S_OK}};
+            const std::vector<InvokeRecord> expected = {{kDataDigits, kPut, VT_I2, digits, S_OK},
+                                                        {kDataDigits, kGet, VT_I2, digits, S_OK}};
             EXPECT_EQ(log->calls, expected) << "the grid's own ShowAscii is left alone";
             EXPECT_FALSE(Checked(IDC_SHOW_ASCII));
             EXPECT_FALSE(Enabled(IDC_SHOW_ASCII));

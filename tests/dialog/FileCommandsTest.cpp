@@ -94,7 +94,9 @@ protected:
         return IsWindowEnabled(Item(dlg, IDC_COLUMNS)) && IsWindowEnabled(Item(dlg, IDC_DATA_BYTE));
     }
 
-    void TearDown() override { EXPECT_TRUE(prompts.errors().empty()) << prompts.errors()[0].GetString(); }
+    void TearDown() override {
+        EXPECT_TRUE(prompts.errors().empty()) << prompts.errors()[0].GetString();
+    }
 };
 
 const char* const kQuestion = "Do you want to save changes?";
@@ -320,7 +322,8 @@ TEST_F(FileCommands, SaveAfterNewAsksForANameUntilOneIsGiven) {
     EXPECT_EQ(ReadAll(path), "x");
     ASSERT_EQ(prompts.records().size(), 2u);
     EXPECT_FALSE(prompts.records()[0].openDialog);
-    EXPECT_EQ(prompts.records()[0].flags, static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
+    EXPECT_EQ(prompts.records()[0].flags,
+              static_cast<DWORD>(OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT));
 }
 
 TEST_F(FileCommands, SaveOfAnUntouchedNewBufferWritesAnEmptyFile) {
@@ -360,11 +363,17 @@ TEST_F(FileCommands, FailedSavesKeepTheOldFileByteForByte) {
     std::unique_ptr<testsupport::FileSizeLimit> limit;
     const std::vector<Case> cases = {
         {"unwritable folder",
-         [&] { ::chmod(folder.path().c_str(), 0555); asUser = std::make_unique<testsupport::WithoutPermissionOverride>(); },
-         [&] { asUser.reset(); ::chmod(folder.path().c_str(), 0755); },
+         [&] {
+             ::chmod(folder.path().c_str(), 0555);
+             asUser = std::make_unique<testsupport::WithoutPermissionOverride>();
+         },
+         [&] {
+             asUser.reset();
+             ::chmod(folder.path().c_str(), 0755);
+         },
          "cannot create a file in the folder"},
-        {"read-only target", [&] { ::chmod(path.c_str(), 0444); }, [&] { ::chmod(path.c_str(), 0644); },
-         "read-only"},
+        {"read-only target", [&] { ::chmod(path.c_str(), 0444); },
+         [&] { ::chmod(path.c_str(), 0644); }, "read-only"},
         {"target locked by another process",
          [&] { other = std::make_unique<testsupport::LockedByAnotherProcess>(path); },
          [&] { other.reset(); }, "in use by another program"},
@@ -386,7 +395,8 @@ TEST_F(FileCommands, FailedSavesKeepTheOldFileByteForByte) {
             EXPECT_NE(Boxes().back().find(path), std::string::npos) << Boxes().back();
             EXPECT_NE(Boxes().back().find(c.reason), std::string::npos) << Boxes().back();
             EXPECT_EQ(ReadAll(path), old);
-            EXPECT_EQ(FolderEntries(), std::vector<std::string>{"target.bin"}) << "no file left behind";
+            EXPECT_EQ(FolderEntries(), std::vector<std::string>{"target.bin"})
+                << "no file left behind";
             EXPECT_TRUE(Modified());
         }
     });
@@ -483,7 +493,8 @@ TEST_F(FileCommands, ExitAsksOnlyAboutUnsavedChanges) {
         EXPECT_EQ(asked, c.modified);
         if (asked) {
             EXPECT_STREQ(script.records()[1].text, kQuestion);
-            EXPECT_EQ(script.records()[1].style, static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
+            EXPECT_EQ(script.records()[1].style,
+                      static_cast<UINT>(MB_ICONQUESTION | MB_YESNOCANCEL));
         }
         EXPECT_TRUE(script.errors().empty());
     }

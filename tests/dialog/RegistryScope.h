@@ -18,7 +18,9 @@ public:
                                                      RecordingComponent::factory(std::move(log)));
     }
     // Nothing registered under the grid's class id.
-    GridRegistryScope() { ole::ClassRegistry::instance().unregisterClass(bytegrid::kByteGridClsid); }
+    GridRegistryScope() {
+        ole::ClassRegistry::instance().unregisterClass(bytegrid::kByteGridClsid);
+    }
     ~GridRegistryScope() {
         ole::ClassRegistry::instance().registerClass(
             bytegrid::kByteGridClsid, [] { return std::make_unique<bytegrid::GridComponent>(); });
