@@ -3,10 +3,29 @@
 #include "platform/win/Icon.h"
 #include "platform/win/Window.h"
 
+#include <unordered_map>
+
 namespace win {
 namespace {
 
 HWND g_paintingWindow = nullptr;
+
+// Device contexts handed out by handle, alive until they are given back.
+std::unordered_map<HDC, std::unique_ptr<DeviceContext>>& contexts() {
+    static std::unordered_map<HDC, std::unique_ptr<DeviceContext>> instance;
+    return instance;
+}
+
+HDC acquire(HWND hWnd) {
+    auto dc = std::make_unique<DeviceContext>(hWnd);
+    HDC handle = dc.get();
+    contexts().emplace(handle, std::move(dc));
+    return handle;
+}
+
+void release(HDC hDC) {
+    contexts().erase(hDC);
+}
 
 DrawIconObserver& observer() {
     static DrawIconObserver instance;
@@ -46,7 +65,7 @@ HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps) {
         return nullptr;
     }
     *ps = PAINTSTRUCT{};
-    ps->hdc = new win::DeviceContext(hWnd); // released by EndPaint
+    ps->hdc = win::acquire(hWnd);
     GetClientRect(hWnd, &ps->rcPaint);
     return ps->hdc;
 }
@@ -55,16 +74,16 @@ BOOL EndPaint(HWND, const PAINTSTRUCT* ps) {
     if (!ps) {
         return FALSE;
     }
-    delete ps->hdc;
+    win::release(ps->hdc);
     return TRUE;
 }
 
 HDC GetDC(HWND hWnd) {
-    return win::IsLive(hWnd) ? new win::DeviceContext(hWnd) : nullptr;
+    return win::IsLive(hWnd) ? win::acquire(hWnd) : nullptr;
 }
 
 int ReleaseDC(HWND, HDC hDC) {
-    delete hDC;
+    win::release(hDC);
     return 1;
 }
 
