@@ -119,12 +119,12 @@ int ShowMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption) {
     QAbstractButton* escapeButton = nullptr;
     int escapeId = 0;
     std::vector<QPushButton*> added;
-    for (const ButtonSpec& spec : buttons) {
-        QPushButton* button = box.addButton(spec.button);
+    for (const ButtonSpec& choice : buttons) {
+        QPushButton* button = box.addButton(choice.button);
         added.push_back(button);
-        if (spec.id == IDCANCEL || buttons.size() == 1) {
+        if (choice.id == IDCANCEL || buttons.size() == 1) {
             escapeButton = button;
-            escapeId = spec.id;
+            escapeId = choice.id;
         }
     }
     box.escapable = escapeButton != nullptr;

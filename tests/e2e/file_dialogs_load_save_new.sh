@@ -13,23 +13,6 @@ head -c 3000 /dev/urandom > "$work/data.bin"
 cp "$work/data.bin" "$work/expected.bin"
 inode_before=$(stat -c %i "$work/data.bin")
 
-# Types a path into the file dialog that has just opened and accepts it.
-answer_file_dialog() {
-    local title=$1 path=$2 id
-    id=$(wait_for_window "$title") || return 1
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    sleep 0.3
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 5 "$path"
-    xdotool key Return
-    for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    echo "the $title dialog did not close" >&2
-    return 1
-}
-
 press() { # keys to the main dialog
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
     sleep 0.2

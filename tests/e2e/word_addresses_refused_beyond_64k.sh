@@ -18,12 +18,7 @@ wid=$(wait_for_window "Palvane Demo") || exit 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 sleep 0.2
 xdotool key --clearmodifiers alt+l
-open=$(wait_for_window "Open") || exit 1
-xdotool windowfocus --sync "$open" 2>/dev/null || true
-sleep 0.3
-xdotool key --clearmodifiers ctrl+a
-xdotool type --delay 5 "$work/big.bin"
-xdotool key Return
+answer_file_dialog "Open" "$work/big.bin" || exit 1
 sleep 0.5
 
 # The WORD radio of the address width, from its place in dialog units (224, 65, 39 x 10) in a
