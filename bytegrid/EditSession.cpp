@@ -23,7 +23,8 @@ void EditSession::sync() {
     m_layout->setAppendPlace(m_document->hasBuffer() && !m_readOnly);
     if (generation != m_generation) {
         m_generation = generation;
-        m_cursor = GridPosition{0, 0, m_cursor.area};
+        const Area area = m_layout->showsAscii() ? m_cursor.area : Area::Hex;
+        m_cursor = firstPlace(*m_layout, area).value_or(GridPosition{0, 0, area});
         m_anchor.reset();
         m_dragOrigin.reset();
     }

@@ -247,6 +247,19 @@ TEST_F(DocumentEditing, ChangesBehindTheGridsBackEndTheHistory) {
     EXPECT_EQ(contentOf(document), (Bytes{7}));
 }
 
+TEST(DocumentHistory, HoldsOnlyTheBytesEachEditTouched) {
+    OwnedBuffer big;
+    ASSERT_TRUE(big.allocate(3u << 20));
+    Document document;
+    document.attach(&big.variant);
+    ASSERT_TRUE(document.overwrite(100, bytesOf({1})));
+    ASSERT_TRUE(document.insert(0, bytesOf({2, 3})));
+    ASSERT_TRUE(document.erase(5, 4));
+    EXPECT_EQ(document.history().storedBytes(), 2u + 2u + 4u) << "old and new byte, two, four";
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(document.history().storedBytes(), 8u) << "kept for redo";
+}
+
 TEST_F(DocumentEditing, EditsAnArrayHeldByReference) {
     VARIANT reference;
     reference.vt = VT_BYREF | VT_ARRAY | VT_UI1;

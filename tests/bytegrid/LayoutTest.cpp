@@ -221,3 +221,124 @@ TEST(Layout, HitTestBeyondTwoToTheThirtyOneRows) {
 
 } // namespace
 } // namespace bytegrid
+
+namespace bytegrid {
+namespace {
+
+// Cursor places and their hit tests, per unit: the digits of a unit name its bytes backwards.
+struct PlaceCase {
+    const char* what;
+    int cell;
+    std::int64_t row;
+    std::optional<GridPosition> place;
+};
+
+void expectPlaces(const Layout& layout, std::initializer_list<PlaceCase> cases) {
+    for (const PlaceCase& c : cases) {
+        const std::int64_t x = static_cast<std::int64_t>(c.cell) * kCellWidth + kCellWidth / 2;
+        const std::int64_t y = c.row * kCellHeight + 1;
+        EXPECT_EQ(layout.positionAt(x, y), c.place) << c.what;
+        if (c.place) {
+            const int expectedX = c.place->area == Area::Ascii
+                                      ? layout.asciiCellX(c.place->offset)
+                                      : layout.digitX(c.place->offset, c.place->nibble);
+            EXPECT_EQ(expectedX, c.cell * kCellWidth) << c.what << ": the cell drawn there";
+        }
+    }
+}
+
+constexpr GridPosition hexAt(std::uint64_t offset, int nibble) {
+    return {offset, nibble, Area::Hex};
+}
+
+TEST(LayoutPlaces, BytesWithTheAppendPlace) {
+    Layout layout;
+    configure(layout, UnitSize::Byte, 8, 17); // the append place at 17: row 2, column 1
+    layout.setAppendPlace(true);
+    const int h = hexStart(8);
+    const int ascii = h + 8 * 3 - 1 + Layout::kAsciiGapCells;
+    expectPlaces(layout, {
+                             {"byte 0, high digit", h, 0, hexAt(0, 0)},
+                             {"byte 0, low digit", h + 1, 0, hexAt(0, 1)},
+                             {"space", h + 2, 0, std::nullopt},
+                             {"byte 9, low digit", h + 4, 1, hexAt(9, 1)},
+                             {"byte 16", h, 2, hexAt(16, 0)},
+                             {"append place", h + 3, 2, hexAt(17, 0)},
+                             {"append place, low digit", h + 4, 2, std::nullopt},
+                             {"past the append place", h + 6, 2, std::nullopt},
+                             {"ASCII 16", ascii, 2, GridPosition{16, 0, Area::Ascii}},
+                             {"ASCII append", ascii + 1, 2, GridPosition{17, 0, Area::Ascii}},
+                             {"ASCII past it", ascii + 2, 2, std::nullopt},
+                             {"below", h, 3, std::nullopt},
+                         });
+    EXPECT_EQ(layout.displayedRowCount(), 3u);
+    layout.setDataLength(16);
+    EXPECT_EQ(layout.displayedRowCount(), 3u) << "the append place begins a row of its own";
+    EXPECT_EQ(layout.rowCount(), 2u);
+    layout.setAppendPlace(false);
+    EXPECT_EQ(layout.displayedRowCount(), 2u);
+    layout.setDataLength(0);
+    EXPECT_EQ(layout.displayedRowCount(), 0u);
+    layout.setAppendPlace(true);
+    EXPECT_EQ(layout.displayedRowCount(), 1u) << "an empty buffer can be typed into";
+}
+
+TEST(LayoutPlaces, WordsAndDoubleWordsWithTheirAppendUnit) {
+    Layout layout;
+    configure(layout, UnitSize::Word, 4, 9); // the last word holds byte 8 only
+    layout.setAppendPlace(true);
+    const int h = hexStart(8);
+    expectPlaces(layout, {
+                             {"word 0, digit 0", h, 0, hexAt(1, 0)},
+                             {"word 0, digit 1", h + 1, 0, hexAt(1, 1)},
+                             {"word 0, digit 2", h + 2, 0, hexAt(0, 0)},
+                             {"word 0, digit 3", h + 3, 0, hexAt(0, 1)},
+                             {"word 1, digit 0", h + 5, 0, hexAt(3, 0)},
+                             {"row 1, word 0, digit 3", h + 3, 1, hexAt(8, 1)},
+                             {"its missing byte: the append unit", h, 1, hexAt(9, 0)},
+                             {"the next word", h + 5, 1, std::nullopt},
+                         });
+    layout.setAppendPlace(false);
+    expectPlaces(layout, {{"missing byte, read-only", h, 1, std::nullopt},
+                          {"present byte, read-only", h + 2, 1, hexAt(8, 0)}});
+
+    configure(layout, UnitSize::DoubleWord, 2, 8);
+    layout.setAppendPlace(true);
+    expectPlaces(layout, {
+                             {"dword 0, digit 0", h, 0, hexAt(3, 0)},
+                             {"dword 0, digit 7", h + 7, 0, hexAt(0, 1)},
+                             {"dword 1, digit 6", h + 9 + 6, 0, hexAt(4, 0)},
+                             {"append unit, digit 0", h, 1, hexAt(11, 0)},
+                             {"append unit, digit 7", h + 7, 1, hexAt(8, 1)},
+                         });
+    EXPECT_EQ(layout.hexPlace(2, 0), hexAt(11, 0));
+    EXPECT_EQ(layout.unitOf(hexAt(11, 0)), 2u);
+    EXPECT_EQ(layout.digitOf(hexAt(8, 1)), 7);
+}
+
+TEST(LayoutPlaces, NearestPlaceClampsIntoTheArea) {
+    Layout layout;
+    configure(layout, UnitSize::Byte, 8, 20);
+    layout.setAppendPlace(true);
+    const int h = hexStart(8);
+    const auto at = [&](int cell, std::int64_t row, Area area) {
+        return layout.nearestPosition(static_cast<std::int64_t>(cell) * kCellWidth,
+                                      row * kCellHeight, area);
+    };
+    EXPECT_EQ(at(0, 0, Area::Hex), hexAt(0, 0)) << "left of the hex column";
+    EXPECT_EQ(at(h + 2, 0, Area::Hex), hexAt(0, 1)) << "the space after a byte";
+    EXPECT_EQ(at(500, 1, Area::Hex), hexAt(15, 1)) << "right of a row";
+    EXPECT_EQ(at(h + 20, 2, Area::Hex), hexAt(20, 0)) << "past the end: the append place";
+    EXPECT_EQ(at(h, 99, Area::Hex), hexAt(16, 0)) << "below the rows: the last row";
+    EXPECT_EQ(at(h, -5, Area::Hex), hexAt(0, 0));
+    EXPECT_EQ(at(0, 1, Area::Ascii), (GridPosition{8, 0, Area::Ascii}));
+    EXPECT_EQ(at(500, 2, Area::Ascii), (GridPosition{20, 0, Area::Ascii}));
+    layout.setAsciiRequested(false);
+    EXPECT_EQ(at(0, 1, Area::Ascii), hexAt(8, 0)) << "no ASCII column: the hex one";
+    Layout empty;
+    configure(empty, UnitSize::Word, 8, 0);
+    EXPECT_EQ(empty.nearestPosition(50, 50, Area::Hex), hexAt(0, 0)) << "nothing to reach";
+}
+
+} // namespace
+} // namespace bytegrid
