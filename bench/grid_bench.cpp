@@ -1,0 +1,220 @@
+// The byte grid on huge buffers, each figure beside its limit measured in the same run:
+//   - painting a full viewport of 100 columns near the end of a 3 GiB buffer, against the same
+//     of a 4 KiB buffer (limit 1.1 times);
+//   - inserting one byte at offset 0 of a 1 GiB buffer, against one memmove of 1 GiB (limit
+//     1.5 times);
+//   - one keystroke's edit and repaint at the end of a 1 GiB buffer, against the same at the
+//     end of a 4 KiB buffer (limit 1.1 times).
+// Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
+// are touched. Measurements alternate between the two sides and report medians.
+// Usage: bench_grid_bench [repetitions, default 41]
+#include "bytegrid/Document.h"
+#include "bytegrid/GridView.h"
+#include "platform/ole/OleAuto.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using bytegrid::Document;
+using bytegrid::GridView;
+using bytegrid::Layout;
+
+double seconds(const std::function<void()>& f) {
+    const auto start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "grid_bench: %s\n", what);
+    std::exit(1);
+}
+
+// An owner's buffer: a VARIANT holding a byte array of the layer.
+class Buffer {
+public:
+    explicit Buffer(std::uint64_t length) {
+        SAFEARRAYBOUND bound{static_cast<ULONG>(length), 0};
+        m_variant.parray = SafeArrayCreate(VT_UI1, 1, &bound);
+        if (m_variant.parray == nullptr) {
+            fail("cannot create the buffer");
+        }
+        m_variant.vt = VT_ARRAY | VT_UI1;
+    }
+    ~Buffer() { (void)VariantClear(&m_variant); }
+    Buffer(const Buffer&) = delete;
+    Buffer& operator=(const Buffer&) = delete;
+
+    VARIANT* variant() { return &m_variant; }
+    unsigned char* data() { return static_cast<unsigned char*>(m_variant.parray->pvData); }
+    [[nodiscard]] std::uint64_t length() const { return m_variant.parray->rgsabound[0].cElements; }
+    // The same bytes for the same offsets from the end, in both buffers of a comparison.
+    void fillTail(std::uint64_t bytes) {
+        const std::uint64_t from = length() - std::min(bytes, length());
+        for (std::uint64_t i = from; i < length(); ++i) {
+            data()[i] = static_cast<unsigned char>((length() - i) * 37 + 11);
+        }
+    }
+
+private:
+    VARIANT m_variant;
+};
+
+// A grid of its own on a buffer, shown offscreen.
+struct Grid {
+    Grid(Buffer& buffer, int columns, QSize size) {
+        document->attach(buffer.variant());
+        layout->setRequestedColumns(columns);
+        view = std::make_unique<GridView>(document, layout);
+        view->resize(size);
+        view->show();
+        QApplication::processEvents();
+        view->setFocus();
+        view->refresh();
+    }
+
+    std::shared_ptr<Document> document = std::make_shared<Document>();
+    std::shared_ptr<Layout> layout = std::make_shared<Layout>();
+    std::unique_ptr<GridView> view;
+};
+
+void report(const char* what, double value, const char* baseline, double measured, double factor) {
+    const double ratio = value / measured;
+    std::printf("%-50s %9.3f ms | %-14s %9.3f ms | ratio %.2f, limit %.1f: %s\n", what, value * 1e3,
+                baseline, measured * 1e3, ratio, factor, ratio <= factor ? "within" : "OVER");
+}
+
+void paintBench(int repetitions) {
+    constexpr std::uint64_t kHuge = std::uint64_t{3} << 30;
+    constexpr std::uint64_t kSmall = 4096;
+    Buffer huge(kHuge);
+    Buffer small(kSmall);
+    Grid a(huge, 100, QSize(4000, 600));
+    // As wide as 100 columns need; about 35 rows high, fewer than the 4 KiB buffer's 41.
+    const QSize size(a.layout->contentWidth() + 60, 600);
+    a.view->resize(size);
+    Grid b(small, 100, size);
+    const int rows = std::min(a.view->visibleRows(), b.view->visibleRows());
+    if (static_cast<std::uint64_t>(rows) * 100 > kSmall) {
+        fail("the 4 KiB buffer does not fill the viewport");
+    }
+    huge.fillTail(static_cast<std::uint64_t>(rows + 2) * 100);
+    small.fillTail(static_cast<std::uint64_t>(rows + 2) * 100);
+    // Near the end of each, the same bytes in view.
+    a.view->setFirstRow(a.view->maxFirstRow());
+    b.view->setFirstRow(b.view->maxFirstRow());
+    std::vector<double> hugeTimes;
+    std::vector<double> smallTimes;
+    for (int i = 0; i < repetitions; ++i) {
+        hugeTimes.push_back(seconds([&] { a.view->viewport()->repaint(); }));
+        smallTimes.push_back(seconds([&] { b.view->viewport()->repaint(); }));
+    }
+    char what[128];
+    std::snprintf(what, sizeof what, "paint 100 x %d near the end of 3 GiB (row %llu)",
+                  a.view->visibleRows(), static_cast<unsigned long long>(a.view->firstRow()));
+    report(what, median(hugeTimes), "4 KiB", median(smallTimes), 1.1);
+}
+
+void insertBench(int repetitions) {
+    constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
+    Buffer buffer(kLength);
+    std::memset(buffer.data(), 0x5A, kLength); // every page real
+    Document document;
+    document.attach(buffer.variant());
+    const std::byte one{0x42};
+    std::vector<double> inserts;
+    std::vector<double> moves;
+    for (int i = 0; i < repetitions; ++i) {
+        inserts.push_back(seconds([&] {
+            if (!document.insert(0, std::span(&one, 1))) {
+                fail("the insert was refused");
+            }
+        }));
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(buffer.variant()->parray, &data))) {
+            fail("no access to the buffer");
+        }
+        auto* bytes = static_cast<unsigned char*>(data);
+        moves.push_back(seconds([&] { std::memmove(bytes + 1, bytes, kLength - 1); }));
+        (void)SafeArrayUnaccessData(buffer.variant()->parray);
+    }
+    if (buffer.length() != kLength + static_cast<std::uint64_t>(repetitions) ||
+        document.history().storedBytes() != static_cast<std::size_t>(repetitions)) {
+        fail("the inserts did not land, or the history holds more than the inserted bytes");
+    }
+    report("insert 1 byte at offset 0 of 1 GiB", median(inserts), "memmove 1 GiB", median(moves),
+           1.5);
+}
+
+void keystrokeBench(int repetitions) {
+    constexpr std::uint64_t kHuge = std::uint64_t{1} << 30;
+    constexpr std::uint64_t kSmall = 4096;
+    Buffer huge(kHuge);
+    Buffer small(kSmall);
+    huge.fillTail(64 * 1024);
+    small.fillTail(kSmall);
+    const QSize size(900, 500);
+    Grid a(huge, 16, size);
+    Grid b(small, 16, size);
+    const auto keystroke = [](Grid& grid, std::uint64_t last, char digit) {
+        // At the last byte's high digit (not timed), then one digit typed and painted.
+        grid.view->session().moveTo({last, 0, bytegrid::Area::Hex}, false);
+        grid.view->showCursor();
+        grid.view->viewport()->repaint();
+        return seconds([&] {
+            // Press and release, as the window system delivers a key.
+            const QString text(QLatin1Char{digit});
+            const int key = digit <= '9' ? Qt::Key_0 + (digit - '0') : Qt::Key_A + (digit - 'a');
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+            QApplication::sendEvent(grid.view.get(), &press);
+            QApplication::sendEvent(grid.view.get(), &release);
+            grid.view->viewport()->repaint();
+        });
+    };
+    std::vector<double> hugeTimes;
+    std::vector<double> smallTimes;
+    for (int i = 0; i < repetitions; ++i) {
+        const char digit = "0123456789abcdef"[i % 16];
+        hugeTimes.push_back(keystroke(a, kHuge - 1, digit));
+        smallTimes.push_back(keystroke(b, kSmall - 1, digit));
+    }
+    const auto lastDigit = static_cast<unsigned>((repetitions - 1) % 16);
+    if (static_cast<unsigned>(huge.data()[kHuge - 1] >> 4) != lastDigit ||
+        static_cast<unsigned>(small.data()[kSmall - 1] >> 4) != lastDigit) {
+        fail("the keystrokes did not reach the buffer");
+    }
+    report("keystroke: edit and repaint at the end of 1 GiB", median(hugeTimes), "4 KiB",
+           median(smallTimes), 1.1);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    const int repetitions = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    paintBench(repetitions);
+    insertBench(std::min(repetitions, 11));
+    keystrokeBench(repetitions * 5);
+    return 0;
+}
