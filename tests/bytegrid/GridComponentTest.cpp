@@ -133,6 +133,59 @@ TEST_F(GridComponentTest, AttachDataShowsTheOwnersBufferAndItsChanges) {
     EXPECT_EQ(component->layout().unitSize(), UnitSize::DoubleWord);
 }
 
+// Modified as a container sees it: TRUE on the first edit, FALSE after an attach or a put of
+// FALSE (a save), and FALSE again when undo returns to that state.
+TEST_F(GridComponentTest, ModifiedFollowsTheEditsAndTheSavedState) {
+    constexpr DISPID kModified = 4;
+    const auto modified = [&] {
+        VARIANT result;
+        EXPECT_EQ(getProperty(*component, kModified, result), S_OK);
+        return result.boolVal == VARIANT_TRUE;
+    };
+    createWindow(RECT{0, 0, 600, 300});
+    showParent();
+    GridView* view = component->view();
+    OwnedBuffer buffer;
+    buffer.assign({0x10, 0x20, 0x30});
+    VARIANT result;
+    ASSERT_EQ(attachData(*component, &buffer.variant, result), S_OK);
+    EXPECT_FALSE(modified());
+    QTest::keyClicks(view, "ab");
+    EXPECT_TRUE(modified());
+    EXPECT_EQ(static_cast<BYTE*>(buffer.variant.parray->pvData)[0], 0xAB);
+    ASSERT_EQ(putProperty(*component, kModified, boolValue(false)), S_OK); // saved
+    EXPECT_FALSE(modified());
+    QTest::keyClicks(view, "c");
+    EXPECT_TRUE(modified());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(modified()) << "back at the saved state";
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(modified()) << "before the saved state";
+    EXPECT_EQ(static_cast<BYTE*>(buffer.variant.parray->pvData)[0], 0x10);
+    ASSERT_EQ(attachData(*component, &buffer.variant, result), S_OK);
+    EXPECT_FALSE(modified());
+    QTest::keyClick(view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(static_cast<BYTE*>(buffer.variant.parray->pvData)[0], 0x10)
+        << "an attach starts a new history";
+}
+
+TEST_F(GridComponentTest, AReadOnlyStateRefusesEdits) {
+    PersistedState state;
+    state.readOnly = true;
+    ASSERT_EQ(component->Load(serialisePersistedState(state)), S_OK);
+    createWindow(RECT{0, 0, 600, 300});
+    showParent();
+    OwnedBuffer buffer;
+    buffer.assign({0x10});
+    VARIANT result;
+    ASSERT_EQ(attachData(*component, &buffer.variant, result), S_OK);
+    QTest::keyClicks(component->view(), "ab");
+    QTest::keyClick(component->view(), Qt::Key_Delete);
+    EXPECT_EQ(static_cast<BYTE*>(buffer.variant.parray->pvData)[0], 0x10);
+    EXPECT_EQ(buffer.variant.parray->rgsabound[0].cElements, 1u);
+    EXPECT_EQ(component->view()->session().message(), "the grid is read-only");
+}
+
 TEST_F(GridComponentTest, LoadAppliesTheStateOrFallsBackToDefaults) {
     PersistedState state;
     state.border = BorderStyle::None;
