@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Editing like a person: a file loaded through the real Open dialog, hex digits and ASCII
+# characters typed over its bytes, an insert and a delete that change its length, a digit pair
+# appended, Save; the bytes on disk are compared, and a screenshot of the edited grid is kept.
+set -uo pipefail
+exe=$1; artifacts=$3
+mkdir -p "$artifacts"
+source "$(dirname "$0")/xsession.sh"
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
+
+printf '0123456789ABCDEF' > "$work/data.bin"
+printf 'MZHi++456789ABCDE~' > "$work/expected.bin"
+
+keys() { # keys to the focused grid, as a person presses them
+    xdotool key --clearmodifiers --delay 30 "$@"
+    sleep 0.2
+}
+text() {
+    xdotool type --delay 30 "$1"
+    sleep 0.2
+}
+
+"$exe" &
+app_pid=$!
+wid=$(wait_for_window "Palvane Demo") || exit 1
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+sleep 0.2
+xdotool key --clearmodifiers alt+l
+answer_file_dialog "Open" "$work/data.bin" || exit 1
+sleep 0.5
+
+# A click into the grid, from its place in dialog units (7, 7, 197 x 163) in a dialog of
+# 321 x 210 units, gives it the focus; Ctrl+Home then puts the cursor on the first byte.
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
+sleep 0.3
+keys ctrl+Home
+text "4d5a"          # bytes 0 and 1: "MZ"
+keys ctrl+Tab        # the ASCII column, at byte 2
+text "Hi"            # bytes 2 and 3
+keys Insert
+text "++"            # inserted before byte 4
+keys ctrl+End BackSpace # the last byte, "F", goes
+keys ctrl+Tab        # back to the hex column, at the end
+text "7e"            # appended: "~"
+import -window root "$artifacts/grid-edited.png" 2>/dev/null
+xdotool key --clearmodifiers alt+s
+sleep 0.5
+if ! cmp "$work/data.bin" "$work/expected.bin"; then
+    echo "on disk: $(od -An -c "$work/data.bin")" >&2
+    import -window root "$artifacts/grid-edited-failed.png" 2>/dev/null
+    exit 1
+fi
+
+xdotool key --clearmodifiers Return # Exit: nothing unsaved, so no question
+wait_for_exit 5 || exit 1
+[ "$app_status" = 0 ] || { echo "exit status $app_status" >&2; exit 1; }
+echo "ok: typed, inserted, deleted and appended bytes saved; screenshot in $artifacts/grid-edited.png"
