@@ -173,8 +173,8 @@ void GridView::updateScrollBars() {
         bar->setSingleStep(1);
         bar->setValue(mapping.valueFor(m_firstRow));
     }
+    // Not blocked: the scroll area shows or hides this bar on its range signal.
     QScrollBar* bar = horizontalScrollBar();
-    const QSignalBlocker blocker(bar);
     bar->setRange(0, std::max(0, m_layout->contentWidth() - viewport()->width()));
     bar->setPageStep(std::max(1, viewport()->width()));
     bar->setSingleStep(m_layout->cellWidth());

@@ -9,7 +9,8 @@
 //
 // Above row 0 the view pins a header row of the same height and cell grid: a caption over the
 // address column, the offset of each unit within its row, and a caption over the ASCII column.
-// It takes no width of its own, so it never changes the automatic column count.
+// It takes no width of its own, so it never changes the automatic column count. Below the rows
+// the view pins a status row (statusHeight()), as wide as the viewport.
 //
 // Cursor places. In the hex column a unit's digits read left to right as the processor reads
 // the unit, most significant byte first: digit d of a unit (0 = leftmost) is the high (d even)
