@@ -127,16 +127,15 @@ win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
     }
     const std::uint64_t newLength = length - removed + added;
     const std::uint64_t tail = length - offset - removed;
-    if (newLength != length) {
-        // Refused before anything moves: a shrink comes after the tail has moved.
-        if ((array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
-            return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
-                              std::to_string(newLength) +
-                              " bytes: its owner made it fixed in size"};
-        }
-        if (array->cLocks != 0) {
-            return resizeError(DISP_E_ARRAYISLOCKED, length, newLength);
-        }
+    // Refused before anything moves: a shrink comes after the tail has moved. A lock is the
+    // owner's (the grid holds none between calls), who is reading or writing the bytes, so
+    // they are not changed in place either.
+    if (array->cLocks != 0) {
+        return win::Error{"cannot change the buffer: its owner holds it locked"};
+    }
+    if (newLength != length && (array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
+        return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
+                          std::to_string(newLength) + " bytes: its owner made it fixed in size"};
     }
     if (newLength > length) {
         // Grow first, unlocked; the new room at the end is then filled by moving the tail.

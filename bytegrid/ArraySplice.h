@@ -27,8 +27,8 @@ struct Done {};
 
 // Replaces the bytes at offset, which must be those given as removed, with the inserted ones:
 // copies into place, moves the tail once (with memmove) when the length changes, and resizes
-// the array with SafeArrayRedim, never while it is locked. Either the whole change happens or,
-// on an error, nothing.
+// the array with SafeArrayRedim. An array its owner holds locked is not changed at all. Either
+// the whole change happens or, on an error, nothing.
 [[nodiscard]] win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
                                               std::span<const std::byte> removed,
                                               std::span<const std::byte> inserted);

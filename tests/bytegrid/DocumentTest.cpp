@@ -163,13 +163,19 @@ TEST_F(DocumentEditing, RefusedEditsChangeNothing) {
         EXPECT_NE(result.error().message.find(c.reason), std::string::npos)
             << c.what << ": " << result.error().message;
     }
-    // The owner holds its array locked: a resize would be refused, so nothing moves.
+    // The owner holds its array locked (it is reading or writing it): nothing changes, not
+    // even in place, until it lets go.
     ASSERT_EQ(SafeArrayLock(buffer.variant.parray), S_OK);
-    const win::Expected<ByteRange> locked = document.erase(0, 1);
-    ASSERT_FALSE(locked);
-    EXPECT_NE(locked.error().message.find("locked"), std::string::npos) << locked.error().message;
-    EXPECT_TRUE(document.overwrite(0, bytesOf({9}))) << "a change in place needs no resize";
+    for (const auto& edit : std::vector<std::function<win::Expected<ByteRange>()>>{
+             [&] { return document.erase(0, 1); },
+             [&] { return document.overwrite(0, bytesOf({9})); }}) {
+        const win::Expected<ByteRange> locked = edit();
+        ASSERT_FALSE(locked);
+        EXPECT_EQ(locked.error().message, "cannot change the buffer: its owner holds it locked");
+    }
+    EXPECT_FALSE(document.canUndo());
     ASSERT_EQ(SafeArrayUnlock(buffer.variant.parray), S_OK);
+    ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
     ASSERT_TRUE(document.undo());
     buffer.variant.parray->fFeatures |= FADF_FIXEDSIZE;
     const win::Expected<ByteRange> fixed = document.insert(0, bytesOf({1}));
