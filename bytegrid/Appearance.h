@@ -12,7 +12,7 @@ struct Appearance {
     bool upperCaseHex = true;
     bool focusRectangle = true;
     bool sunkenBorder = true;
-    int fontHeight = 14; // pixels
+    int fontHeight = 14; // line height, pixels
 };
 
 } // namespace bytegrid

@@ -95,7 +95,17 @@ QFont GridView::fontFor(int pixelHeight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
     font.setFixedPitch(true);
-    font.setPixelSize(std::max(pixelHeight, 1));
+    // The height is the line's: the largest font whose lines fit in it. That keeps the grid's
+    // default row (address, eight bytes, their text) within the default window.
+    const int lineHeight = std::max(pixelHeight, 1);
+    int size = lineHeight;
+    for (; size > 1; --size) {
+        font.setPixelSize(size);
+        if (QFontMetrics(font).height() <= lineHeight) {
+            break;
+        }
+    }
+    font.setPixelSize(size);
     const QFontMetricsF metrics(font);
     const qreal advance = metrics.horizontalAdvance(QLatin1Char('0'));
     const QString all = printableCharacters();

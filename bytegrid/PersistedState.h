@@ -14,7 +14,7 @@
 //   28     2    DataDigits (2, 4 or 8)
 //   30     2    AddressDigits (4 or 8)
 //   32     2    Columns (0 automatic, or 1..100)
-//   34     2    font height, pixels (6..72)
+//   34     2    font height: the line height in pixels (6..72)
 //   36     1    read-only (0 or 1)
 //
 // Only version 1.0 is known, and only at exactly this length; any other stream, or a field out

@@ -12,10 +12,24 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 namespace bytegrid {
 namespace {
+
+// The stored font height is the line height: the largest font whose lines fit in it.
+::testing::AssertionResult LinesFit(const QFont& font, int lineHeight) {
+    QFont larger = font;
+    larger.setPixelSize(font.pixelSize() + 1);
+    if (QFontMetrics(font).height() > lineHeight) {
+        return ::testing::AssertionFailure() << "lines of " << QFontMetrics(font).height() << " px";
+    }
+    if (QFontMetrics(larger).height() <= lineHeight) {
+        return ::testing::AssertionFailure() << "a larger font would fit too";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 constexpr DISPID kColumns = 7;
 constexpr DISPID kDataDigits = 6;
@@ -199,7 +213,7 @@ TEST_F(GridComponentTest, LoadAppliesTheStateOrFallsBackToDefaults) {
     createWindow(RECT{0, 0, 500, 200});
     GridView* view = component->view();
     EXPECT_EQ(view->frameShape(), QFrame::NoFrame);
-    EXPECT_EQ(view->font().pixelSize(), 20);
+    EXPECT_TRUE(LinesFit(view->font(), 20));
     EXPECT_FALSE(view->appearance().upperCaseHex);
     EXPECT_FALSE(view->appearance().focusRectangle);
 
@@ -209,7 +223,7 @@ TEST_F(GridComponentTest, LoadAppliesTheStateOrFallsBackToDefaults) {
     EXPECT_NE(component->loadError().find("shorter"), std::string::npos) << component->loadError();
     EXPECT_FALSE(component->isReadOnly());
     EXPECT_EQ(view->frameShadow(), QFrame::Sunken) << "the defaults reach the live view";
-    EXPECT_EQ(view->font().pixelSize(), 14);
+    EXPECT_TRUE(LinesFit(view->font(), 14));
     EXPECT_EQ(columns(), 8);
 }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
+#include <QFontMetrics>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,6 +17,19 @@
 
 namespace bytegrid {
 namespace {
+
+// The stored font height is the line height: the largest font whose lines fit in it.
+::testing::AssertionResult LinesFit(const QFont& font, int lineHeight) {
+    QFont larger = font;
+    larger.setPixelSize(font.pixelSize() + 1);
+    if (QFontMetrics(font).height() > lineHeight) {
+        return ::testing::AssertionFailure() << "lines of " << QFontMetrics(font).height() << " px";
+    }
+    if (QFontMetrics(larger).height() <= lineHeight) {
+        return ::testing::AssertionFailure() << "a larger font would fit too";
+    }
+    return ::testing::AssertionSuccess();
+}
 
 class GridViewTest : public ::testing::Test {
 protected:
@@ -160,7 +174,7 @@ TEST_F(GridViewTest, FrameFontAndFocus) {
     view->setAppearance(appearance);
     EXPECT_EQ(view->frameShape(), QFrame::StyledPanel);
     EXPECT_EQ(view->frameShadow(), QFrame::Sunken);
-    EXPECT_EQ(view->font().pixelSize(), 20);
+    EXPECT_TRUE(LinesFit(view->font(), 20));
     EXPECT_TRUE(view->font().fixedPitch());
     EXPECT_EQ(view->focusPolicy(), Qt::StrongFocus);
     appearance.sunkenBorder = false;
