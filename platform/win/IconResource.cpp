@@ -28,11 +28,12 @@ int entryDimension(BYTE value) {
     return value == 0 ? 256 : value;
 }
 
-int entryDepth(const IconGroupEntry& entry) {
+// Wide enough for any 16-bit depth times any 16-bit plane count of a malformed entry.
+long long entryDepth(const IconGroupEntry& entry) {
     if (entry.bitCount != 0) {
-        return entry.bitCount * std::max<int>(entry.planes, 1);
+        return static_cast<long long>(entry.bitCount) * std::max<long long>(entry.planes, 1);
     }
-    int depth = 0;
+    long long depth = 0;
     for (int colours = entry.colorCount == 0 ? 256 : entry.colorCount; colours > 1; colours >>= 1) {
         ++depth;
     }

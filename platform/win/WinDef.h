@@ -107,7 +107,7 @@ constexpr LONG MAKELONG(WORD lo, WORD hi) {
 }
 
 // Resource names: an ordinal travels in a pointer whose high bits are zero.
-constexpr bool IS_INTRESOURCE(const void* p) {
+inline bool IS_INTRESOURCE(const void* p) {
     return (reinterpret_cast<std::uintptr_t>(p) >> 16) == 0;
 }
 inline LPCTSTR MAKEINTRESOURCE(WORD id) {

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the project with AddressSanitizer and UndefinedBehaviorSanitizer in build-asan/ and
+# runs every test there: unit, offscreen dialog and end-to-end tests. A memory error, undefined
+# behaviour or a leak fails the test it happens in; the run-time options and the suppressions
+# of third-party leaks are linked into each program (cmake/SanitizerDefaults.cpp, lsan.supp).
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export PALVANE_BUILD_DIR=$repo/build-asan
+export PALVANE_CMAKE_ARGS="-DPALVANE_SANITIZE=ON -DPALVANE_BENCH=OFF"
+source "$repo/scripts/setup.sh"
+cd "$build_dir"
+ctest --output-on-failure -j "$(nproc)" --timeout 900
