@@ -1,6 +1,7 @@
 // The Button class: push buttons, check boxes, radio buttons and group boxes.
 #include "platform/win/ButtonClass.h"
 
+#include "platform/win/Accessibility.h"
 #include "platform/win/DialogNavigation.h"
 #include "platform/win/Window.h"
 
@@ -55,6 +56,8 @@ public:
 
     void setTitle(const QString& title) {
         m_title = title;
+        // Push buttons, check boxes and radio buttons get theirs from Qt, stripped alike.
+        setAccessibleName(AccessibleTextOf(title.toStdString()));
         if (m_shortcutId != 0) {
             releaseShortcut(m_shortcutId);
             m_shortcutId = 0;
@@ -118,6 +121,7 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
     case BS_GROUPBOX: {
         auto* box = new GroupBoxFace(hWnd, parent);
         box->setTitle(text);
+        ExposeAs(box, AccessibleRole::Grouping);
         return box;
     }
     case BS_CHECKBOX:
@@ -139,6 +143,7 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
     case BS_AUTORADIOBUTTON: {
         auto* radio = new RadioFace(text, parent);
         radio->setAutoExclusive(false);
+        ExposeAs(radio, AccessibleRole::RadioButton);
         if (buttonType(hWnd) == BS_RADIOBUTTON) {
             radio->setCheckable(false);
         }

@@ -1,5 +1,6 @@
 // The dialog window class: its face (a top-level widget), the dialog manager's keyboard rules
 // and the default dialog procedure.
+#include "platform/win/Accessibility.h"
 #include "platform/win/ButtonClass.h"
 #include "platform/win/DeviceContext.h"
 #include "platform/win/DialogManager.h"
@@ -117,6 +118,7 @@ private:
 QWidget* createDialogWidget(HWND hDlg, QWidget*) {
     hDlg->data = std::make_unique<DialogData>();
     auto* face = new DialogFace(hDlg);
+    ExposeAs(face, AccessibleRole::Dialog);
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
     if (hDlg->style & WS_CAPTION) {
         flags |= Qt::WindowTitleHint;

@@ -1,6 +1,7 @@
 // The Edit class: a single-line edit box on a QLineEdit.
 #include "platform/win/EditClass.h"
 
+#include "platform/win/Accessibility.h"
 #include "platform/win/Window.h"
 
 #include <QApplication>
@@ -101,6 +102,10 @@ LRESULT EditProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return w ? DefWindowProc(hWnd, msg, wParam, lParam) : 0;
     }
     switch (msg) {
+    case WM_CREATE:
+        // An edit box shows no caption: it is named after the label before it.
+        NameAfterPrecedingLabel(hWnd);
+        return DefWindowProc(hWnd, msg, wParam, lParam);
     case WM_SETTEXT: {
         const QString text = QString::fromUtf8(lParam ? reinterpret_cast<LPCTSTR>(lParam) : "");
         {

@@ -1,5 +1,6 @@
 #include "platform/win/UpDownClass.h"
 
+#include "platform/win/Accessibility.h"
 #include "platform/win/EditClass.h"
 #include "platform/win/Window.h"
 
@@ -39,6 +40,8 @@ private:
     QToolButton* makeArrow(Qt::ArrowType type, HWND hWnd, int delta) {
         auto* button = new QToolButton(this);
         button->setArrowType(type);
+        button->setAccessibleName(type == Qt::UpArrow ? QStringLiteral("Up")
+                                                      : QStringLiteral("Down"));
         button->setAutoRepeat(true); // holding an arrow repeats steps of one
         button->setFocusPolicy(Qt::NoFocus);
         QObject::connect(button, &QToolButton::clicked, button, [hWnd, delta] {
@@ -134,6 +137,8 @@ LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hWnd->style & UDS_AUTOBUDDY) {
             attachBuddy(hWnd, GetWindow(hWnd, GW_HWNDPREV));
         }
+        // Its text is no caption ("Spin1" in a template): it shares its buddy's label.
+        NameAfterPrecedingLabel(hWnd);
         return 0;
     case WM_KEYDOWN:
         if (wParam == VK_UP || wParam == VK_DOWN) {
