@@ -1,5 +1,7 @@
 #include "bytegrid/GridView.h"
 
+#include "bytegrid/GridAccessible.h"
+
 #include "bytegrid/CharEditor.h"
 #include "bytegrid/GridContextMenu.h"
 #include "bytegrid/GridPainter.h"
@@ -68,6 +70,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
       m_session(std::make_unique<EditSession>(m_document, m_layout)),
       m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)) {
+    InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
     // those columns make.
@@ -148,6 +151,7 @@ void GridView::setAppearance(const Appearance& appearance) {
 }
 
 void GridView::refresh() {
+    AnnounceGridValue(this);
     syncLayout();
     updateScrollBars();
     viewport()->update();
@@ -233,6 +237,7 @@ void GridView::afterCommand() {
     }
     showCursor();
     viewport()->update();
+    AnnounceGridValue(this);
 }
 
 void GridView::paintEvent(QPaintEvent* event) {

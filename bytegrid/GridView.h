@@ -38,6 +38,7 @@ public:
     // After the document or the layout changed: the scroll range and a repaint.
     void refresh();
 
+    [[nodiscard]] const Document& document() const { return *m_document; }
     [[nodiscard]] EditSession& session() { return *m_session; }
     [[nodiscard]] const EditSession& session() const { return *m_session; }
     [[nodiscard]] ClipboardController& clipboard() { return *m_clipboard; }
