@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# `cmake --install` into a temporary prefix places the program, a valid .desktop entry, the
+# icon at each hicolor size and valid AppStream metainfo with the version block's version; the
+# installed program starts from there and shows its dialog.
+set -uo pipefail
+build_dir=$1; artifacts=$2
+mkdir -p "$artifacts"
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail() { echo "FAILED: $*" >&2; exit 1; }
+
+cmake --install "$build_dir" --prefix "$prefix" >/dev/null || fail "cmake --install"
+app_id=org.palvane.PalvaneDlg
+desktop=$prefix/share/applications/$app_id.desktop
+metainfo=$prefix/share/metainfo/$app_id.metainfo.xml
+[ -x "$prefix/bin/PalvaneDlg" ] || fail "no bin/PalvaneDlg"
+desktop-file-validate "$desktop" || fail "desktop-file-validate $desktop"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate $metainfo"
+grep -q '<release version="1.0.0.1"' "$metainfo" || fail "the metainfo's release is not 1.0.0.1"
+grep -q "^Icon=$app_id\$" "$desktop" || fail "the entry names another icon"
+grep -q '^Exec=PalvaneDlg$' "$desktop" || fail "the entry starts another program"
+for size in 16 32 48 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
+    [ -f "$icon" ] || fail "no icon $icon"
+    [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not $size px"
+done
+
+source "$(dirname "$0")/xsession.sh"
+"$prefix/bin/PalvaneDlg" &
+app_pid=$!
+wid=$(wait_for_window "Palvane Demo") || fail "the installed program showed no dialog"
+sleep 0.3
+import -window root "$artifacts/installed.png" || fail "no screenshot"
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key Escape
+wait_for_exit 10 || fail "the installed program did not end"
+[ "$app_status" = 0 ] || fail "exit status $app_status"
+echo "ok: installed into $prefix, entry and metainfo valid, 6 icon sizes, the program started"
