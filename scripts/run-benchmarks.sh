@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the project and runs every benchmark of bench/ (each bench_* program; the start-up
+# benchmark on a private Xvfb), then prints one table: each figure, its limit measured in the
+# same run, the ratio and the goal. A program's own output is kept in build/bench-logs/.
+# The table goes to standard output, the build and progress to standard error. Every program
+# runs with its defaults (bench_file_bench: a 1 GiB file in /tmp).
+set -euo pipefail
+repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$repo/scripts/setup.sh" >&2 # the build's output apart from the table
+logs=$build_dir/bench-logs
+mkdir -p "$logs"
+source "$repo/tests/e2e/xsession.sh"
+
+status=0
+for exe in "$build_dir"/bench/bench_*; do
+    [ -f "$exe" ] && [ -x "$exe" ] || continue
+    name=$(basename "$exe")
+    [ "$name" = bench_startup_minimal ] && continue # the start-up benchmark's limit, not one
+    echo "running $name ..." >&2
+    if ! "$exe" >"$logs/$name.log" 2>&1; then
+        echo "$name failed; its output is in $logs/$name.log" >&2
+        status=1
+    fi
+done
+
+python3 - "$logs" <<'PY'
+import re, sys
+from pathlib import Path
+
+rows = []  # (benchmark, figure, measured, limit, ratio, goal)
+# "figure  measured  limit  ratio  goal" tables: the values are the last four fields.
+value = r"([\d.]+)\s*(s|ms|MiB)"
+table_row = re.compile(rf"^(.*?)\s+{value}\s+{value}\s+([\d.]+)\s+([\d.]+)\s*$")
+# "what  V ms | baseline  B ms | ratio R, limit G: within"
+bar_row = re.compile(r"^(.*?)\s+([\d.]+) ms \| (.*?)\s+([\d.]+) ms \| ratio ([\d.]+), limit ([\d.]+)")
+for log in sorted(Path(sys.argv[1]).glob("bench_*.log")):
+    bench = log.stem[len("bench_"):]
+    for line in log.read_text(errors="replace").splitlines():
+        if m := table_row.match(line):
+            figure, v, vu, l, lu, ratio, goal = m.groups()
+            rows.append((bench, figure.strip(), f"{v} {vu}", f"{l} {lu}", float(ratio), float(goal)))
+        elif m := bar_row.match(line):
+            figure, v, baseline, l, ratio, goal = m.groups()
+            rows.append((bench, f"{figure.strip()} (vs {baseline.strip()})", f"{v} ms",
+                         f"{l} ms", float(ratio), float(goal)))
+
+if not rows:
+    sys.exit("no benchmark printed a figure")
+width = max(len(r[1]) for r in rows)
+bw = max(len(r[0]) for r in rows)
+header = f"{'bench':<{bw}} {'figure':<{width}} {'measured':>12} {'limit':>12} {'ratio':>7} {'goal':>6}  met"
+print(header)
+print("-" * len(header))
+for bench, figure, measured, limit, ratio, goal in rows:
+    print(f"{bench:<{bw}} {figure:<{width}} {measured:>12} {limit:>12} {ratio:>7.2f} {goal:>6.2f}  "
+          f"{'yes' if ratio <= goal else 'NO'}")
+met = sum(1 for r in rows if r[4] <= r[5])
+print(f"{met} of {len(rows)} goals met")
+PY
+exit $status
