@@ -28,14 +28,18 @@ answer_file_dialog "Open" "$work/data.bin" || exit 1
 sleep 0.5
 import -window root "$artifacts/loaded.png" 2>/dev/null
 press alt+s
-sleep 0.5
+# The replace lands when the program gets to it: on a loaded machine that is later than 0.5 s.
+for _ in $(seq 100); do
+    [ "$(stat -c %i "$work/data.bin")" != "$inode_before" ] && break
+    sleep 0.1
+done
 cmp "$work/data.bin" "$work/expected.bin" || { echo "Save changed the bytes" >&2; exit 1; }
 [ "$(stat -c %i "$work/data.bin")" != "$inode_before" ] || { echo "the file was not replaced" >&2; exit 1; }
 
 press alt+n
 press alt+s
 answer_file_dialog "Save As" "$work/new.bin" || exit 1
-sleep 0.3
+for _ in $(seq 100); do [ -f "$work/new.bin" ] && break; sleep 0.1; done
 [ -f "$work/new.bin" ] && [ "$(stat -c %s "$work/new.bin")" = 0 ] || { echo "no empty new.bin" >&2; ls -l "$work" >&2; exit 1; }
 
 press Return # Exit, the default button: nothing unsaved, so no question
