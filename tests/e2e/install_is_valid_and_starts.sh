@@ -26,6 +26,8 @@ for size in 16 32 48 64 128 256; do
 done
 
 source "$(dirname "$0")/xsession.sh"
+trap 'cleanup; rm -rf "$prefix"' EXIT # the X session's cleanup, then the prefix
+xdpyinfo >/dev/null 2>&1 || fail "the private X server on $DISPLAY did not come up"
 "$prefix/bin/PalvaneDlg" &
 app_pid=$!
 wid=$(wait_for_window "Palvane Demo") || fail "the installed program showed no dialog"
