@@ -1,6 +1,7 @@
 // Load, New, Save and Exit through the real dialog, with scripted prompts, a recording grid and
 // real faults; each case checks the bytes on disk and the dialog's state afterwards.
 #include "DialogHarness.h"
+#include "FileBytes.h"
 #include "FileFaults.h"
 #include "RegistryScope.h"
 
@@ -19,17 +20,10 @@
 #include <vector>
 
 using testsupport::Item;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 std::string Pattern(std::size_t n) {
     std::string s(n, '\0');

@@ -2,6 +2,7 @@
 // saving, undoing to the loaded state, inserting and deleting, and a file past 2^31 bytes. Every
 // case checks the bytes on disk.
 #include "DialogHarness.h"
+#include "FileBytes.h"
 
 #include "afx/TempFolder.h"
 #include "dialog/DemoDlg.h"
@@ -19,17 +20,10 @@
 
 using testsupport::Face;
 using testsupport::Item;
+using testsupport::ReadAll;
+using testsupport::WriteAll;
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-void WriteAll(const std::string& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // A few bytes of a file, read where they are, without reading the rest.
 std::string ReadAt(const std::string& path, off_t offset, std::size_t count) {
