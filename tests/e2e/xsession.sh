@@ -1,11 +1,29 @@
 # Sourced by the end-to-end tests: a private X server for this test, stopped on exit.
-# The server picks a free display itself, so tests running side by side do not collide.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$display_file" ] && break; sleep 0.05; done
-export DISPLAY=":$(head -n 1 "$display_file")"
-rm -f "$display_file"
+# The server picks a free display itself, so tests running side by side do not collide. On a
+# loaded machine a server can be slow to come up, or lose its display to another one starting at
+# the same moment: it is checked with a real connection and started again if need be.
+start_x_server() {
+    local display_file attempt
+    for attempt in 1 2 3; do
+        display_file=$(mktemp)
+        Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 400); do [ -s "$display_file" ] && break; sleep 0.05; done
+        DISPLAY=":$(head -n 1 "$display_file")"
+        export DISPLAY
+        rm -f "$display_file"
+        for _ in $(seq 200); do
+            xdpyinfo >/dev/null 2>&1 && return 0
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        echo "the private X server did not come up (attempt $attempt)" >&2
+    done
+    return 1
+}
+start_x_server || exit 1
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
 unset QT_QPA_PLATFORM
 app_pid=""
@@ -15,7 +33,6 @@ cleanup() {
     wait 2>/dev/null
 }
 trap cleanup EXIT
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 # Prints the id of the visible window with this exact name once it appears.
 wait_for_window() {
