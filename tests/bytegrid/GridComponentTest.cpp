@@ -2,6 +2,7 @@
 // columns from the window's width, repaint on AttachData, persisted appearance, and lifetimes
 // (the window system may destroy the view first, the container may drop the component first).
 #include "DispatchCalls.h"
+#include "FontCheck.h"
 #include "GridTestData.h"
 
 #include "bytegrid/GridClsid.h"
@@ -17,19 +18,6 @@
 
 namespace bytegrid {
 namespace {
-
-// The stored font height is the line height: the largest font whose lines fit in it.
-::testing::AssertionResult LinesFit(const QFont& font, int lineHeight) {
-    QFont larger = font;
-    larger.setPixelSize(font.pixelSize() + 1);
-    if (QFontMetrics(font).height() > lineHeight) {
-        return ::testing::AssertionFailure() << "lines of " << QFontMetrics(font).height() << " px";
-    }
-    if (QFontMetrics(larger).height() <= lineHeight) {
-        return ::testing::AssertionFailure() << "a larger font would fit too";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 constexpr DISPID kColumns = 7;
 constexpr DISPID kDataDigits = 6;

@@ -1,6 +1,7 @@
 // The grid's widget offscreen: what it paints, how much of it, and scrolling past 2^31 rows.
 #include "bytegrid/GridView.h"
 
+#include "FontCheck.h"
 #include "GridTestData.h"
 
 #include <QApplication>
@@ -17,19 +18,6 @@
 
 namespace bytegrid {
 namespace {
-
-// The stored font height is the line height: the largest font whose lines fit in it.
-::testing::AssertionResult LinesFit(const QFont& font, int lineHeight) {
-    QFont larger = font;
-    larger.setPixelSize(font.pixelSize() + 1);
-    if (QFontMetrics(font).height() > lineHeight) {
-        return ::testing::AssertionFailure() << "lines of " << QFontMetrics(font).height() << " px";
-    }
-    if (QFontMetrics(larger).height() <= lineHeight) {
-        return ::testing::AssertionFailure() << "a larger font would fit too";
-    }
-    return ::testing::AssertionSuccess();
-}
 
 class GridViewTest : public ::testing::Test {
 protected:
