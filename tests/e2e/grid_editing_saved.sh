@@ -21,14 +21,7 @@ text() {
     sleep 0.2
 }
 
-"$exe" &
-app_pid=$!
-wid=$(wait_for_window "Palvane Demo") || exit 1
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.2
-xdotool key --clearmodifiers alt+l
-answer_file_dialog "Open" "$work/data.bin" || exit 1
-sleep 0.5
+start_and_load "$exe" "$work/data.bin" || exit 1
 
 # A click into the grid, from its place in dialog units (7, 7, 197 x 163) in a dialog of
 # 321 x 210 units, gives it the focus; Ctrl+Home then puts the cursor on the first byte.

@@ -12,14 +12,7 @@ trap 'cleanup; rm -rf "$work"' EXIT
 cp "$exe" "$work/HexRenamed"
 head -c 65537 /dev/urandom > "$work/big.bin"
 
-"$work/HexRenamed" &
-app_pid=$!
-wid=$(wait_for_window "Palvane Demo") || exit 1
-xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.2
-xdotool key --clearmodifiers alt+l
-answer_file_dialog "Open" "$work/big.bin" || exit 1
-sleep 0.5
+start_and_load "$work/HexRenamed" "$work/big.bin" || exit 1
 
 # The WORD radio of the address width, from its place in dialog units (224, 65, 39 x 10) in a
 # dialog of 321 x 210 units.

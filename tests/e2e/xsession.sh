@@ -76,3 +76,17 @@ answer_file_dialog() {
     echo "the $title dialog did not close" >&2
     return 1
 }
+
+# Starts the program, waits for its dialog (its window id is left in wid) and loads a file
+# through the real Open dialog, as a person would with Alt+L.
+start_and_load() {
+    local program=$1 path=$2
+    "$program" &
+    app_pid=$!
+    wid=$(wait_for_window "Palvane Demo") || return 1
+    xdotool windowfocus --sync "$wid" 2>/dev/null || true
+    sleep 0.2
+    xdotool key --clearmodifiers alt+l
+    answer_file_dialog "Open" "$path" || return 1
+    sleep 0.5
+}
