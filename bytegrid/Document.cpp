@@ -17,6 +17,7 @@ void Document::attach(VARIANT* owner) {
     m_owner = owner;
     m_history.clear();
     m_cleanState = m_history.state();
+    m_changes.clear();
     ++m_generation;
     remember();
 }
@@ -57,6 +58,7 @@ void Document::noticeOwnerChanges() {
     if (clean) {
         m_cleanState = m_history.state();
     }
+    m_changes.clear(); // offsets into content that is gone
     ++m_generation;
     remember();
 }
@@ -72,6 +74,7 @@ void Document::setModified(bool modified) {
     } else {
         m_cleanState = m_history.state();
         m_history.seal(); // typing on must not change the clean state's step
+        m_changes.clear();
     }
 }
 
@@ -103,6 +106,7 @@ win::Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t c
     }
     remember();
     m_history.record(std::move(step), merge);
+    m_changes.splice(offset, count, bytes.size());
     return ByteRange{offset, offset + bytes.size()};
 }
 
@@ -138,6 +142,27 @@ win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     return ByteRange{step.offset, step.offset + then.size()};
 }
 
+void Document::markAgain(const EditHistory::Extent& extent) {
+    // Replaying costs a pass over the marks per step; past this many steps the marks only
+    // follow the change, as when there is no clean state.
+    constexpr std::size_t kMostReplayed = 4096;
+    if (m_cleanState) {
+        std::optional<std::vector<EditHistory::Extent>> path;
+        try {
+            path = m_history.pathFrom(*m_cleanState);
+        } catch (const std::bad_alloc&) {
+        }
+        if (path && path->size() <= kMostReplayed) {
+            m_changes.clear();
+            for (const EditHistory::Extent& step : *path) {
+                m_changes.splice(step.offset, step.removed, step.inserted);
+            }
+            return;
+        }
+    }
+    m_changes.splice(extent.offset, extent.removed, extent.inserted);
+}
+
 win::Expected<ByteRange> Document::undo() {
     noticeOwnerChanges();
     m_history.seal(); // even when there is nothing to undo, the typing run ends here
@@ -145,9 +170,11 @@ win::Expected<ByteRange> Document::undo() {
     if (step == nullptr) {
         return win::Error{"there is nothing to undo"};
     }
+    const EditHistory::Extent reverted{step->offset, step->inserted.size(), step->removed.size()};
     win::Expected<ByteRange> range = apply(*step, true);
     if (range) {
         m_history.undone();
+        markAgain(reverted);
     }
     return range;
 }
@@ -159,9 +186,11 @@ win::Expected<ByteRange> Document::redo() {
     if (step == nullptr) {
         return win::Error{"there is nothing to redo"};
     }
+    const EditHistory::Extent made{step->offset, step->removed.size(), step->inserted.size()};
     win::Expected<ByteRange> range = apply(*step, false);
     if (range) {
         m_history.redone();
+        markAgain(made);
     }
     return range;
 }

@@ -8,9 +8,14 @@
 // and is recorded in the undo history. Modified: the content differs from the clean state,
 // which is the state at attach and wherever setModified(false) was last called; undo or redo
 // back to it clears Modified again. setModified(true) leaves no clean state to return to.
+//
+// The bytes written since the clean state are marked (changes()). Undo and redo work the marks
+// out again from the steps between the clean state and now, so bytes put back as they were lose
+// their marks; with no clean state to count from they only follow the edits.
 #pragma once
 
 #include "bytegrid/ByteRange.h"
+#include "bytegrid/ChangeMarks.h"
 #include "bytegrid/EditHistory.h"
 #include "platform/ole/OleAuto.h"
 #include "platform/win/Expected.h"
@@ -65,6 +70,7 @@ public:
 
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
+    [[nodiscard]] const ChangeMarks& changes() const { return m_changes; }
 
     // Counts attaches and the owner's changes behind the grid's back (another array, another
     // length), which also end the history: its steps belong to the old content.
@@ -75,10 +81,13 @@ private:
     void noticeOwnerChanges();
     void remember();
     win::Expected<ByteRange> apply(const EditStep& step, bool reverse);
+    // After an undo or redo that made the change extent.
+    void markAgain(const EditHistory::Extent& extent);
 
     VARIANT* m_owner = nullptr;
     EditHistory m_history;
     std::optional<EditHistory::StateId> m_cleanState = m_history.state();
+    ChangeMarks m_changes;
     std::uint64_t m_generation = 0;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;

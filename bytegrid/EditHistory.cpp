@@ -98,6 +98,32 @@ EditHistory::StateId EditHistory::state() const {
     return m_undo.empty() ? m_base : m_undo.back().state;
 }
 
+std::optional<std::vector<EditHistory::Extent>> EditHistory::pathFrom(StateId from) const {
+    std::vector<Extent> path;
+    // Forwards through the steps made since that state...
+    const auto made = std::find_if(m_undo.begin(), m_undo.end(),
+                                   [from](const Entry& entry) { return entry.state == from; });
+    if (from == m_base || made != m_undo.end()) {
+        for (auto entry = from == m_base ? m_undo.begin() : std::next(made); entry != m_undo.end();
+             ++entry) {
+            const EditStep& step = entry->step;
+            path.push_back({step.offset, step.removed.size(), step.inserted.size()});
+        }
+        return path;
+    }
+    // ...or back through the steps undone since then, the last undone first to be reverted.
+    const auto undone = std::find_if(m_redo.begin(), m_redo.end(),
+                                     [from](const Entry& entry) { return entry.state == from; });
+    if (undone == m_redo.end()) {
+        return std::nullopt;
+    }
+    for (auto entry = undone; entry != m_redo.end(); ++entry) {
+        const EditStep& step = entry->step;
+        path.push_back({step.offset, step.inserted.size(), step.removed.size()});
+    }
+    return path;
+}
+
 std::size_t EditHistory::storedBytes() const {
     std::size_t total = 0;
     for (const auto* entries : {&m_undo, &m_redo}) {

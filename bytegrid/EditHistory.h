@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace bytegrid {
@@ -48,6 +49,15 @@ public:
     void redone();
 
     [[nodiscard]] StateId state() const;
+    // The shape of one change: at offset, removed bytes gave way to inserted ones.
+    struct Extent {
+        std::uint64_t offset = 0;
+        std::uint64_t removed = 0;
+        std::uint64_t inserted = 0;
+    };
+    // The changes that lead from the content of state to the content now, in order; nothing
+    // when the history no longer reaches that state.
+    [[nodiscard]] std::optional<std::vector<Extent>> pathFrom(StateId state) const;
     [[nodiscard]] std::size_t undoDepth() const { return m_undo.size(); }
     // Bytes held by all steps, for both directions.
     [[nodiscard]] std::size_t storedBytes() const;

@@ -142,6 +142,14 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
     };
     m_painter.setPen(m_colours.text);
     drawText();
+    const QRegion changed = changedCells(row, top);
+    if (!changed.isEmpty()) {
+        m_painter.save();
+        m_painter.setClipRegion(changed, Qt::IntersectClip);
+        m_painter.setPen(m_colours.changedText);
+        drawText();
+        m_painter.restore();
+    }
     if (!selected.isEmpty()) {
         m_painter.save();
         m_painter.setClipRegion(selected, Qt::IntersectClip);
@@ -149,6 +157,29 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
         drawText();
         m_painter.restore();
     }
+}
+
+QRegion GridPainter::changedCells(std::uint64_t row, int top) const {
+    const ChangeMarks& marks = m_session.document().changes();
+    QRegion cells;
+    if (marks.empty()) {
+        return cells;
+    }
+    const Layout& layout = m_layout;
+    const std::uint64_t rowStart = layout.rowOffset(row);
+    const ByteRange bytes{rowStart, std::min(rowStart + layout.bytesPerRow(), layout.dataLength())};
+    const int cell = layout.cellWidth();
+    const int height = layout.rowHeight();
+    for (const ByteRange& run : marks.within(bytes)) {
+        for (std::uint64_t offset = run.begin; offset < run.end; ++offset) {
+            cells += QRect(m_frame.dx + layout.digitX(offset, 0), top, 2 * cell, height);
+        }
+        if (layout.showsAscii()) {
+            cells += QRect(m_frame.dx + layout.asciiCellX(run.begin), top,
+                           static_cast<int>(run.size()) * cell, height);
+        }
+    }
+    return cells;
 }
 
 QRect GridPainter::cellRect(const GridPosition& place, int top) const {

@@ -2,8 +2,9 @@
 // the selection and the cursor, the pinned status row, and the focus rectangle. Only rows that
 // meet the area to paint are formatted and drawn, so the cost follows the window's size.
 //
-// Styling, from the bottom up: the background; the selection's band under the selected digits
-// and characters, whose text takes the highlight's text colour; the cursor on top, a filled
+// Styling, from the bottom up: the background; the text, in its own colour where a byte was
+// changed since the last attach or save; the selection's band under the selected digits and
+// characters, whose text takes the highlight's text colour; the cursor on top, a filled
 // cell with its digit inverted in overwrite mode and a bar at the cell's left edge in insert
 // mode, both turned into a frame while the grid lacks the focus; a frame round the same byte in
 // the other column; last the focus rectangle.
@@ -13,6 +14,7 @@
 
 #include <QColor>
 #include <QRect>
+#include <QRegion>
 
 #include <cstdint>
 #include <string_view>
@@ -27,6 +29,7 @@ struct GridColours {
     QColor band; // header and status rows
     QColor selectionBack;
     QColor selectionText;
+    QColor changedText; // bytes changed since the last attach or save
 };
 
 struct GridFrame {
@@ -59,6 +62,8 @@ private:
     void paintHeader();
     void paintStatus();
     void paintCursor();
+    // The digits and characters of the row's changed bytes.
+    [[nodiscard]] QRegion changedCells(std::uint64_t row, int top) const;
     [[nodiscard]] QRect cellRect(const GridPosition& place, int top) const;
     [[nodiscard]] QRect twinRect(const GridPosition& place, int top) const;
     // Text in cells of the font's grid, from the cell at x.

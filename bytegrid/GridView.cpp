@@ -256,6 +256,9 @@ void GridView::paintEvent(QPaintEvent* event) {
     colours.band = mixed(colours.back, colours.text, 0.1F);
     colours.selectionBack = palette().color(group, QPalette::Highlight);
     colours.selectionText = palette().color(group, QPalette::HighlightedText);
+    colours.changedText = !isEnabled()                      ? colours.text
+                          : colours.back.lightness() >= 128 ? QColor(0xC0, 0x00, 0x00)
+                                                            : QColor(0xFF, 0x70, 0x70);
 
     GridFrame frame;
     frame.area = event->rect();

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,13 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
     }
     if (document.canUndo() != model.canUndo() || document.canRedo() != model.canRedo()) {
         return "undo or redo availability differs";
+    }
+    const std::span<const ByteRange> marks = document.changes().runs();
+    if (!marks.empty() && marks.back().end > want.size()) {
+        return "a change is marked past the end";
+    }
+    if (!document.isModified() && !marks.empty()) {
+        return "changes are marked in the clean state";
     }
     return std::nullopt;
 }

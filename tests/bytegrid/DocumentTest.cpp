@@ -234,6 +234,50 @@ TEST_F(DocumentEditing, ModifiedFollowsTheCleanState) {
     EXPECT_FALSE(document.canUndo()) << "an attach starts a new history";
 }
 
+std::string marksOf(const Document& document) {
+    std::string text;
+    for (const ByteRange& run : document.changes().runs()) {
+        text += "[" + std::to_string(run.begin) + "," + std::to_string(run.end) + ")";
+    }
+    return text;
+}
+
+TEST_F(DocumentEditing, MarksTheBytesChangedSinceTheCleanState) {
+    ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
+    ASSERT_TRUE(document.insert(3, bytesOf({8, 8})));
+    EXPECT_EQ(marksOf(document), "[0,1)[3,5)");
+    ASSERT_TRUE(document.erase(0, 1));
+    EXPECT_EQ(marksOf(document), "[2,4)") << "an erased byte leaves no mark, the rest moves";
+
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(marksOf(document), "[0,1)[3,5)") << "the byte put back was changed before";
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(marksOf(document), "[0,1)") << "the undone insert is gone, unmarked";
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(marksOf(document), "") << "back at the attached content";
+    ASSERT_TRUE(document.redo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(marksOf(document), "[0,1)[3,5)");
+
+    document.setModified(false); // saved
+    EXPECT_EQ(marksOf(document), "");
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(marksOf(document), "") << "undoing an insert past the save removes bytes";
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(marksOf(document), "[0,1)") << "differs from the saved content";
+    ASSERT_TRUE(document.redo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(marksOf(document), "") << "the saved content again";
+
+    ASSERT_TRUE(document.overwrite(4, bytesOf({7})));
+    document.attach(&buffer.variant);
+    EXPECT_EQ(marksOf(document), "") << "an attach starts afresh";
+    ASSERT_TRUE(document.overwrite(1, bytesOf({7})));
+    buffer.assign({1, 2, 3});
+    (void)document.generation();
+    EXPECT_EQ(marksOf(document), "") << "another array behind the grid's back";
+}
+
 TEST_F(DocumentEditing, ChangesBehindTheGridsBackEndTheHistory) {
     ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
     const std::uint64_t generation = document.generation();

@@ -91,6 +91,30 @@ TEST_F(GridViewTest, PaintsTextInTheStoredColoursOnlyWhereRowsAre) {
         0);
 }
 
+TEST_F(GridViewTest, ChangedBytesStandOutUntilSaved) {
+    buffer.assign({0x41, 0x42, 0x43, 0x44});
+    showView();
+    ASSERT_TRUE(document->overwrite(2, std::array{std::byte{0x5A}}));
+    const int top = layout->headerHeight();
+    const int cell = layout->cellWidth();
+    const auto digits = [&](std::uint64_t offset) {
+        return QRect(layout->digitX(offset, 0), top, 2 * cell, layout->rowHeight());
+    };
+    const QRect character(layout->asciiCellX(2), top, cell, layout->rowHeight());
+    const QColor changed(0xC0, 0x00, 0x00);
+
+    const QImage edited = paint();
+    EXPECT_GT(countColour(edited, digits(2), changed), 5);
+    EXPECT_GT(countColour(edited, character, changed), 2);
+    EXPECT_EQ(countColour(edited, digits(1), changed), 0);
+    EXPECT_EQ(countColour(edited, digits(3), changed), 0);
+
+    document->setModified(false);
+    const QImage saved = paint();
+    EXPECT_EQ(countColour(saved, digits(2), changed), 0);
+    EXPECT_EQ(countColour(saved, character, changed), 0);
+}
+
 // The header shows which columns are on even with nothing to show in them.
 TEST_F(GridViewTest, HeaderShowsTheColumnsInUseWithoutABuffer) {
     Appearance appearance;

@@ -1,0 +1,72 @@
+#include "bytegrid/ChangeMarks.h"
+
+#include <algorithm>
+#include <new>
+
+namespace bytegrid {
+
+namespace {
+
+// The first run that ends after offset.
+auto firstEndingAfter(auto& runs, std::uint64_t offset) {
+    return std::upper_bound(runs.begin(), runs.end(), offset,
+                            [](std::uint64_t o, const ByteRange& run) { return o < run.end; });
+}
+
+} // namespace
+
+void ChangeMarks::splice(std::uint64_t offset, std::uint64_t removed,
+                         std::uint64_t inserted) noexcept {
+    try {
+        spliceRuns(offset, removed, inserted);
+    } catch (const std::bad_alloc&) {
+        m_runs.clear(); // better no marks than wrong ones; the edit itself stands
+    }
+}
+
+void ChangeMarks::spliceRuns(std::uint64_t offset, std::uint64_t removed, std::uint64_t inserted) {
+    const std::uint64_t removedEnd = offset + removed;
+    const auto moved = [&](std::uint64_t o) { return o - removedEnd + offset + inserted; };
+    // Runs ending before offset neither move nor touch the new bytes.
+    const auto first =
+        std::lower_bound(m_runs.begin(), m_runs.end(), offset,
+                         [](const ByteRange& run, std::uint64_t o) { return run.end < o; });
+    std::vector<ByteRange> rebuilt;
+    const auto add = [&](ByteRange piece) {
+        if (piece.empty()) {
+            return;
+        }
+        if (!rebuilt.empty() && piece.begin <= rebuilt.back().end) {
+            rebuilt.back().end = std::max(rebuilt.back().end, piece.end);
+        } else {
+            rebuilt.push_back(piece);
+        }
+    };
+    if (first != m_runs.end() && first->begin < offset) {
+        add({first->begin, offset});
+    }
+    add({offset, offset + inserted});
+    for (auto run = first; run != m_runs.end(); ++run) {
+        if (run->end > removedEnd) {
+            add({moved(std::max(run->begin, removedEnd)), moved(run->end)});
+        }
+    }
+    m_runs.erase(first, m_runs.end());
+    m_runs.insert(m_runs.end(), rebuilt.begin(), rebuilt.end());
+}
+
+bool ChangeMarks::contains(std::uint64_t offset) const {
+    const auto run = firstEndingAfter(m_runs, offset);
+    return run != m_runs.end() && run->begin <= offset;
+}
+
+std::vector<ByteRange> ChangeMarks::within(ByteRange range) const {
+    std::vector<ByteRange> found;
+    for (auto run = firstEndingAfter(m_runs, range.begin);
+         run != m_runs.end() && run->begin < range.end; ++run) {
+        found.push_back({std::max(run->begin, range.begin), std::min(run->end, range.end)});
+    }
+    return found;
+}
+
+} // namespace bytegrid
