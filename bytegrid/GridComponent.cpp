@@ -102,7 +102,7 @@ HRESULT GridComponent::putProperty(DISPID dispid, const VARIANT& value) {
         break;
     case kDispidModified:
         m_document->setModified(flag);
-        return S_OK;
+        break; // a save clears the marks of changed bytes
     case kDispidAddressDigits:
         if (number != 4 && number != 8) {
             return E_INVALIDARG;

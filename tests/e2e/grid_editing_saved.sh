@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Editing like a person: a file loaded through the real Open dialog, hex digits and ASCII
 # characters typed over its bytes, an insert and a delete that change its length, a digit pair
-# appended, Save; the bytes on disk are compared, and a screenshot of the edited grid is kept.
+# appended, Save; the bytes on disk are compared, the changed bytes are red until the Save, and
+# screenshots of the edited and the saved grid are kept.
 set -uo pipefail
 exe=$1; artifacts=$3
 mkdir -p "$artifacts"
@@ -43,6 +44,19 @@ sleep 0.5
 if ! cmp "$work/data.bin" "$work/expected.bin"; then
     echo "on disk: $(od -An -c "$work/data.bin")" >&2
     import -window root "$artifacts/grid-edited-failed.png" 2>/dev/null
+    exit 1
+fi
+
+# Changed bytes are drawn in red until they are saved.
+red_pixels() {
+    convert "$1" -fuzz 20% -transparent "#C00000" -alpha extract -negate \
+        -format "%[fx:round(mean*w*h)]" info:
+}
+import -window root "$artifacts/grid-saved.png" 2>/dev/null
+edited_red=$(red_pixels "$artifacts/grid-edited.png")
+saved_red=$(red_pixels "$artifacts/grid-saved.png")
+if [ "$edited_red" -lt 50 ] || [ "$saved_red" -ne 0 ]; then
+    echo "red pixels: $edited_red before Save, $saved_red after it" >&2
     exit 1
 fi
 
