@@ -1,7 +1,11 @@
 #include "bytegrid/EditSession.h"
 
+#include "bytegrid/ByteSearch.h"
+#include "bytegrid/SearchText.h"
+
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace bytegrid {
 
@@ -9,6 +13,12 @@ namespace {
 
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
+
+std::string hexOffset(std::uint64_t offset) {
+    std::array<char, 24> text{};
+    (void)std::snprintf(text.data(), text.size(), "%llX", static_cast<unsigned long long>(offset));
+    return text.data();
+}
 
 } // namespace
 
@@ -145,6 +155,44 @@ void EditSession::selectAll() {
     m_document->sealEdit();
     m_anchor = 0;
     m_cursor = GridPosition{m_layout->dataLength(), 0, m_cursor.area};
+}
+
+bool EditSession::find(const std::vector<std::byte>& bytes) {
+    begin();
+    m_document->sealEdit();
+    if (bytes.empty()) {
+        return refuse("there is nothing to find");
+    }
+    const std::optional<ByteRange> selected = selection();
+    const std::uint64_t from = selected ? selected->begin + 1 : edge();
+    std::optional<std::uint64_t> found = findBytes(*m_document, bytes, from);
+    bool wrapped = false;
+    if (!found && from > 0) {
+        found = findBytes(*m_document, bytes, 0);
+        wrapped = found.has_value();
+    }
+    if (!found) {
+        return refuse("not found: " + describeBytes(bytes));
+    }
+    m_anchor = *found;
+    m_cursor = GridPosition{*found + bytes.size(), 0, m_cursor.area};
+    m_dragOrigin.reset();
+    if (wrapped) {
+        m_message = "found from the start again";
+    }
+    return true;
+}
+
+bool EditSession::goTo(std::uint64_t offset) {
+    begin();
+    m_document->sealEdit();
+    const std::uint64_t length = m_layout->dataLength();
+    if (offset > length) {
+        return refuse("offset " + hexOffset(offset) + " is past the end of the buffer (" +
+                      hexOffset(length) + ")");
+    }
+    place(GridPosition{offset, 0, m_cursor.area});
+    return true;
 }
 
 bool EditSession::switchArea() {

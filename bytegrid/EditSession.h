@@ -65,6 +65,11 @@ public:
     void selectAll();
     // Between the hex and the ASCII column, at the same byte.
     bool switchArea();
+    // Selects the next match of bytes after the selection's start (or from the cursor on),
+    // from the start again when there is none further on; false when there is none at all.
+    bool find(const std::vector<std::byte>& bytes);
+    // The cursor to offset, which may be the end; false when the buffer is shorter.
+    bool goTo(std::uint64_t offset);
     void toggleInsertMode();
 
     // Edits; false when refused (or when there was nothing to do).

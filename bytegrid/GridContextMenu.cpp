@@ -6,7 +6,8 @@
 namespace bytegrid {
 
 std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardController& clipboard,
-                                         std::function<void()> after, QWidget* parent) {
+                                         SearchController& search, std::function<void()> after,
+                                         QWidget* parent) {
     session.sync();
     auto menu = std::make_unique<QMenu>(parent);
     using Format = ClipboardController::Format;
@@ -39,6 +40,13 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     add("Paste as T&ext", {}, pasteable, [&clipboard] { (void)clipboard.paste(Format::Text); });
     add("&Delete", QKeySequence(Qt::Key_Delete), editable && selected,
         [&session] { (void)session.eraseSelection(); });
+    menu->addSeparator();
+    const bool searchable = search.canSearch();
+    add("&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), searchable,
+        [&search] { (void)search.find(); });
+    add("Find &Next", QKeySequence(Qt::Key_F3), searchable, [&search] { (void)search.findNext(); });
+    add("&Go To...", QKeySequence(Qt::CTRL | Qt::Key_G), session.document().hasBuffer(),
+        [&search] { (void)search.goTo(); });
     menu->addSeparator();
     add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), session.document().hasBuffer(),
         [&session] { session.selectAll(); });

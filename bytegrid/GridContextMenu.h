@@ -1,10 +1,11 @@
 // The grid's context menu: undo and redo, cut, copy as hex or as text, paste (as the column
-// reads it, as hex, as text), delete, select all, and the insert mode. Built afresh for each
-// use, with each command enabled only where it can act.
+// reads it, as hex, as text), delete, find, find next, go to, select all, and the insert mode.
+// Built afresh for each use, with each command enabled only where it can act.
 #pragma once
 
 #include "bytegrid/ClipboardController.h"
 #include "bytegrid/EditSession.h"
+#include "bytegrid/SearchController.h"
 
 #include <QMenu>
 
@@ -14,9 +15,8 @@
 namespace bytegrid {
 
 // after runs once a command has been carried out, for the view to show the new state.
-[[nodiscard]] std::unique_ptr<QMenu> createContextMenu(EditSession& session,
-                                                       ClipboardController& clipboard,
-                                                       std::function<void()> after,
-                                                       QWidget* parent);
+[[nodiscard]] std::unique_ptr<QMenu>
+createContextMenu(EditSession& session, ClipboardController& clipboard, SearchController& search,
+                  std::function<void()> after, QWidget* parent);
 
 } // namespace bytegrid

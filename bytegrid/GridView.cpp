@@ -14,6 +14,7 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QFontMetricsF>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -69,7 +70,16 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
                    QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
       m_session(std::make_unique<EditSession>(m_document, m_layout)),
-      m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)) {
+      m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)),
+      m_search(std::make_unique<SearchController>(
+          *m_session,
+          [this](const QString& title, const QString& label,
+                 const QString& initial) -> std::optional<QString> {
+              bool ok = false;
+              const QString text =
+                  QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
+              return ok ? std::optional(text) : std::nullopt;
+          })) {
     InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
@@ -85,6 +95,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
+    m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
     own(std::make_unique<ValueEditor>(*m_session));
@@ -93,6 +104,10 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 }
 
 GridView::~GridView() = default;
+
+void GridView::setSearchPrompt(SearchController::Prompt prompt) {
+    m_search->setPrompt(std::move(prompt));
+}
 
 QFont GridView::fontFor(int pixelHeight) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -381,7 +396,7 @@ void GridView::wheelEvent(QWheelEvent* event) {
 
 std::unique_ptr<QMenu> GridView::createContextMenu() {
     return bytegrid::createContextMenu(
-        *m_session, *m_clipboard, [this] { afterCommand(); }, this);
+        *m_session, *m_clipboard, *m_search, [this] { afterCommand(); }, this);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

@@ -1,8 +1,8 @@
 // The grid's widget. It paints the rows inside the viewport (never the whole buffer) below a
 // header row and above a status row, both pinned, and scrolls over rows with a scroll bar that
-// stays correct past 2^31 rows. Input goes to small controllers in turn (navigator, value
-// editor, character editor, clipboard, undo), which act on the edit session; a key none of them
-// takes goes on to the parent, so Tab, Enter and Escape stay the dialog's.
+// stays correct past 2^31 rows. Input goes to small controllers in turn (navigator, undo,
+// search, clipboard, value editor, character editor), which act on the edit session; a key none of
+// them takes goes on to the parent, so Tab, Enter and Escape stay the dialog's.
 #pragma once
 
 #include "bytegrid/Appearance.h"
@@ -12,6 +12,7 @@
 #include "bytegrid/KeyController.h"
 #include "bytegrid/Layout.h"
 #include "bytegrid/ScrollMapping.h"
+#include "bytegrid/SearchController.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
@@ -42,6 +43,9 @@ public:
     [[nodiscard]] EditSession& session() { return *m_session; }
     [[nodiscard]] const EditSession& session() const { return *m_session; }
     [[nodiscard]] ClipboardController& clipboard() { return *m_clipboard; }
+    [[nodiscard]] SearchController& search() { return *m_search; }
+    // What Find and Go To ask with; by default a small modal input box over the grid.
+    void setSearchPrompt(SearchController::Prompt prompt);
 
     [[nodiscard]] std::uint64_t firstRow() const { return m_firstRow; }
     void setFirstRow(std::uint64_t row);
@@ -91,6 +95,7 @@ private:
     std::unique_ptr<EditSession> m_session;
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;
+    std::unique_ptr<SearchController> m_search;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace bytegrid {
@@ -192,6 +193,47 @@ TEST_F(GridViewInput, CopyAndPasteThroughTheClipboard) {
     key(Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(QApplication::clipboard()->text(), "ab");
     EXPECT_EQ(content().size(), 11u);
+}
+
+TEST_F(GridViewInput, FindFindNextAndGoToAskAndMoveTheCursor) {
+    std::vector<std::optional<QString>> answers;
+    std::vector<QString> asked;
+    view->setSearchPrompt([&](const QString& title, const QString&, const QString& initial) {
+        asked.push_back(title + ": " + initial);
+        std::optional<QString> answer = answers.front();
+        answers.erase(answers.begin());
+        return answer;
+    });
+    buffer.assign({0x00, 0x11, 0x22, 0x33, 0x11, 0x22});
+
+    answers = {QString("11 22")};
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->session().selection(), (ByteRange{1, 3}));
+    key(Qt::Key_F3);
+    EXPECT_EQ(view->session().selection(), (ByteRange{4, 6})) << "F3 asks nothing";
+
+    answers = {std::nullopt};
+    key(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->session().selection(), (ByteRange{4, 6})) << "cancelled: nothing moves";
+
+    answers = {QString("#3")};
+    key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view->session().cursor().offset, 3u);
+    EXPECT_EQ(view->session().selection(), std::nullopt);
+
+    answers = {QString("zz")};
+    key(Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(view->session().cursor().offset, 3u);
+    EXPECT_NE(view->session().message().find("is not an offset"), std::string::npos);
+
+    std::unique_ptr<QMenu> menu = view->createContextMenu();
+    answers = {QString("\"q\"")};
+    menuAction(*menu, "&Find...")->trigger();
+    EXPECT_EQ(view->session().message(), "not found: 71");
+    EXPECT_EQ(asked, (std::vector<QString>{"Find: ", "Find: 11 22", "Go To: ", "Go To: #3",
+                                           "Find: 11 22"}))
+        << "each prompt starts from the last text";
+    EXPECT_FALSE(document->isModified());
 }
 
 TEST_F(GridViewInput, TheContextMenuOffersWhatCanBeDone) {

@@ -1,0 +1,62 @@
+#include "bytegrid/SearchController.h"
+
+#include "bytegrid/SearchText.h"
+
+namespace bytegrid {
+
+bool SearchController::handleKeyPress(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = modifiersOf(event);
+    if (event.key() == Qt::Key_F && modifiers == Qt::ControlModifier) {
+        (void)find();
+        return true;
+    }
+    if (event.key() == Qt::Key_F3 && modifiers == Qt::NoModifier) {
+        (void)findNext();
+        return true;
+    }
+    if (event.key() == Qt::Key_G && modifiers == Qt::ControlModifier) {
+        (void)goTo();
+        return true;
+    }
+    return false;
+}
+
+bool SearchController::find() {
+    const std::optional<QString> text =
+        m_prompt("Find", "Hex bytes (4D 5A) or text in double quotes (\"PE\"):", m_lastFindText);
+    if (!text) {
+        return false;
+    }
+    m_lastFindText = *text;
+    win::Expected<std::vector<std::byte>> bytes = parseFindText(text->toStdString());
+    if (!bytes) {
+        m_session.report(bytes.error().message);
+        return false;
+    }
+    m_lastBytes = std::move(*bytes);
+    return m_session.find(m_lastBytes);
+}
+
+bool SearchController::findNext() {
+    return m_lastBytes.empty() ? find() : m_session.find(m_lastBytes);
+}
+
+bool SearchController::goTo() {
+    const std::optional<QString> text = m_prompt(
+        "Go To",
+        "Offset in hex (1F0), in decimal (#496), or from the cursor (+10, -10):", m_lastOffsetText);
+    if (!text) {
+        return false;
+    }
+    m_lastOffsetText = *text;
+    m_session.sync();
+    const win::Expected<std::uint64_t> offset =
+        parseOffsetText(text->toStdString(), m_session.cursor().offset);
+    if (!offset) {
+        m_session.report(offset.error().message);
+        return false;
+    }
+    return m_session.goTo(*offset);
+}
+
+} // namespace bytegrid

@@ -1,0 +1,157 @@
+// Find and Go To: the texts they read, the byte search over chunk edges, and what the session
+// selects and refuses.
+#include "bytegrid/ByteSearch.h"
+#include "bytegrid/EditSession.h"
+#include "bytegrid/SearchText.h"
+
+#include "GridTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace bytegrid {
+namespace {
+
+std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
+    std::vector<std::byte> bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::byte>(v));
+    }
+    return bytes;
+}
+
+TEST(SearchText, FindTakesHexPairsOrQuotedText) {
+    struct Case {
+        const char* text;
+        std::vector<std::byte> bytes; // empty: refused
+        const char* error = "";
+    };
+    const std::vector<Case> cases = {
+        {"4D 5A", bytesOf({0x4D, 0x5A})},
+        {" 4d5a90 ", bytesOf({0x4D, 0x5A, 0x90})},
+        {"\"PE\"", bytesOf({'P', 'E'})},
+        {"\" a \"", bytesOf({' ', 'a', ' '})},
+        {"", {}, "there is nothing to find"},
+        {"4D5", {}, "\"4D5\" has an odd number of hex digits"},
+        {"PE", {}, "\"PE\" is not hex bytes like 4D 5A; put text in double quotes"},
+        {"\"PE", {}, "text to find goes between double quotes, like \"PE\""},
+        {"\"\"", {}, "text to find goes between double quotes, like \"PE\""},
+    };
+    for (const Case& c : cases) {
+        const win::Expected<std::vector<std::byte>> got = parseFindText(c.text);
+        if (c.bytes.empty()) {
+            ASSERT_FALSE(got) << c.text;
+            EXPECT_EQ(got.error().message, c.error) << c.text;
+        } else {
+            ASSERT_TRUE(got) << c.text << ": " << got.error().message;
+            EXPECT_EQ(*got, c.bytes) << c.text;
+        }
+    }
+    EXPECT_EQ(describeBytes(bytesOf({0x4D, 0x0A})), "4D 0A");
+    EXPECT_EQ(describeBytes(std::vector<std::byte>(9, std::byte{1})),
+              "01 01 01 01 01 01 01 01 ...");
+}
+
+TEST(SearchText, OffsetsInHexDecimalOrFromTheCursor) {
+    struct Case {
+        const char* text;
+        std::uint64_t expected; // with the cursor at 0x100
+        bool valid = true;
+    };
+    const std::vector<Case> cases = {
+        {"1F0", 0x1F0},
+        {"0x1f0", 0x1F0},
+        {"#496", 496},
+        {"+10", 0x110},
+        {"-#16", 0xF0},
+        {"  ffffffffffffffff ", UINT64_MAX},
+        {"-100", 0},
+        {"-101", 0, false},
+        {"10000000000000000", 0, false},
+        {"+ffffffffffffffff", 0, false},
+        {"#12a", 0, false},
+        {"0x", 0, false},
+        {"", 0, false},
+    };
+    for (const Case& c : cases) {
+        const win::Expected<std::uint64_t> got = parseOffsetText(c.text, 0x100);
+        EXPECT_EQ(got.hasValue(), c.valid) << c.text;
+        if (got && c.valid) {
+            EXPECT_EQ(*got, c.expected) << c.text;
+        }
+    }
+    EXPECT_EQ(parseOffsetText("xyz", 0).error().message,
+              "\"xyz\" is not an offset: give it in hex like 1F0, or in decimal like #496");
+}
+
+TEST(ByteSearch, FindsMatchesAcrossTheEdgesOfItsChunks) {
+    constexpr std::uint64_t kChunk = std::uint64_t{1} << 20;
+    OwnedBuffer buffer;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(3 * kChunk), 0);
+    const auto put = [&](std::uint64_t at) {
+        bytes[at] = 0xDE;
+        bytes[at + 1] = 0xAD;
+        bytes[at + 2] = 0xBE;
+    };
+    put(kChunk - 1);     // across the first edge
+    put(3 * kChunk - 3); // the last bytes
+    buffer.assign(bytes);
+    Document document;
+    document.attach(&buffer.variant);
+    const std::vector<std::byte> pattern = bytesOf({0xDE, 0xAD, 0xBE});
+
+    EXPECT_EQ(findBytes(document, pattern, 0), kChunk - 1);
+    EXPECT_EQ(findBytes(document, pattern, kChunk - 1), kChunk - 1);
+    EXPECT_EQ(findBytes(document, pattern, kChunk), 3 * kChunk - 3);
+    EXPECT_EQ(findBytes(document, pattern, 3 * kChunk - 2), std::nullopt);
+    EXPECT_EQ(findBytes(document, bytesOf({0xDE, 0xAD, 0xBE, 0xEF}), 0), std::nullopt);
+    EXPECT_EQ(findBytes(document, {}, 0), std::nullopt);
+    EXPECT_EQ(findBytes(document, pattern, UINT64_MAX), std::nullopt);
+}
+
+class SessionSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        layout->setRequestedColumns(8);
+        buffer.assign({0xAA, 0x01, 0x02, 0xAA, 0x01, 0x02, 0xFF});
+        document->attach(&buffer.variant);
+        session.sync();
+    }
+    OwnedBuffer buffer;
+    std::shared_ptr<Document> document = std::make_shared<Document>();
+    std::shared_ptr<Layout> layout = std::make_shared<Layout>();
+    EditSession session{document, layout};
+};
+
+TEST_F(SessionSearch, FindSelectsEachMatchInTurnAndStartsAgainAtTheEnd) {
+    const std::vector<std::byte> pattern = bytesOf({0xAA, 0x01});
+    ASSERT_TRUE(session.find(pattern));
+    EXPECT_EQ(session.selection(), (ByteRange{0, 2})) << "a match at the cursor counts";
+    EXPECT_EQ(session.message(), "");
+    ASSERT_TRUE(session.find(pattern));
+    EXPECT_EQ(session.selection(), (ByteRange{3, 5}));
+    ASSERT_TRUE(session.find(pattern));
+    EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
+    EXPECT_EQ(session.message(), "found from the start again");
+
+    session.move(Motion::End, false);
+    EXPECT_FALSE(session.find(bytesOf({0x02, 0x03})));
+    EXPECT_EQ(session.message(), "not found: 02 03");
+    EXPECT_EQ(session.selection(), std::nullopt) << "nothing changed";
+    EXPECT_FALSE(document->isModified());
+}
+
+TEST_F(SessionSearch, GoToPlacesTheCursorUpToTheEnd) {
+    ASSERT_TRUE(session.goTo(4));
+    EXPECT_EQ(session.cursor().offset, 4u);
+    ASSERT_TRUE(session.goTo(7)) << "the append place";
+    EXPECT_EQ(session.cursor().offset, 7u);
+    EXPECT_FALSE(session.goTo(8));
+    EXPECT_EQ(session.message(), "offset 8 is past the end of the buffer (7)");
+    EXPECT_EQ(session.cursor().offset, 7u);
+}
+
+} // namespace
+} // namespace bytegrid
