@@ -78,6 +78,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               bool ok = false;
               const QString text =
                   QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
+              // Where no window manager hands the focus back, the keys would go nowhere.
+              window()->activateWindow();
+              setFocus(Qt::OtherFocusReason);
               return ok ? std::optional(text) : std::nullopt;
           })) {
     InstallGridAccessibility();
