@@ -4,10 +4,13 @@
 //   - inserting one byte at offset 0 of a 1 GiB buffer, against one memmove of 1 GiB (limit
 //     1.5 times);
 //   - one keystroke's edit and repaint at the end of a 1 GiB buffer, against the same at the
-//     end of a 4 KiB buffer (limit 1.1 times).
+//     end of a 4 KiB buffer (limit 1.1 times);
+//   - finding bytes that are only at the end of a 1 GiB buffer, against the same search run
+//     straight over the array's memory (limit 1.5 times).
 // Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
 // are touched. Measurements alternate between the two sides and report medians.
 // Usage: bench_grid_bench [repetitions, default 41]
+#include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/GridView.h"
 #include "platform/ole/OleAuto.h"
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -205,6 +209,37 @@ void keystrokeBench(int repetitions) {
            median(smallTimes), 1.1);
 }
 
+void findBench(int repetitions) {
+    constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
+    Buffer buffer(kLength);
+    std::memset(buffer.data(), 0x5A, kLength);
+    constexpr std::string_view kNeedle = "needle";
+    std::memcpy(buffer.data() + kLength - kNeedle.size(), kNeedle.data(), kNeedle.size());
+    const auto* first = reinterpret_cast<const std::byte*>(kNeedle.data());
+    const std::span<const std::byte> pattern(first, kNeedle.size());
+    Document document;
+    document.attach(buffer.variant());
+    std::vector<double> finds;
+    std::vector<double> direct;
+    for (int i = 0; i < repetitions; ++i) {
+        std::optional<std::uint64_t> found;
+        finds.push_back(seconds([&] { found = bytegrid::findBytes(document, pattern, 0); }));
+        if (found != kLength - kNeedle.size()) {
+            fail("the search did not find the bytes at the end");
+        }
+        const auto* bytes = reinterpret_cast<const std::byte*>(buffer.data());
+        const std::byte* hit = nullptr;
+        direct.push_back(seconds([&] {
+            const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+            hit = std::search(bytes, bytes + kLength, searcher);
+        }));
+        if (hit != bytes + kLength - kNeedle.size()) {
+            fail("the direct search did not find the bytes at the end");
+        }
+    }
+    report("find 6 bytes at the end of 1 GiB", median(finds), "direct search", median(direct), 1.5);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -216,5 +251,6 @@ int main(int argc, char** argv) {
     paintBench(repetitions);
     insertBench(std::min(repetitions, 11));
     keystrokeBench(repetitions * 5);
+    findBench(std::min(repetitions, 7));
     return 0;
 }

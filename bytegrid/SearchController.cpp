@@ -2,7 +2,21 @@
 
 #include "bytegrid/SearchText.h"
 
+#include <QApplication>
+
 namespace bytegrid {
+
+namespace {
+
+// A search of a huge buffer takes a moment: the wait cursor shows it while it runs.
+bool findShowingWait(EditSession& session, const std::vector<std::byte>& bytes) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool found = session.find(bytes);
+    QApplication::restoreOverrideCursor();
+    return found;
+}
+
+} // namespace
 
 bool SearchController::handleKeyPress(const QKeyEvent& event) {
     const Qt::KeyboardModifiers modifiers = modifiersOf(event);
@@ -34,11 +48,11 @@ bool SearchController::find() {
         return false;
     }
     m_lastBytes = std::move(*bytes);
-    return m_session.find(m_lastBytes);
+    return findShowingWait(m_session, m_lastBytes);
 }
 
 bool SearchController::findNext() {
-    return m_lastBytes.empty() ? find() : m_session.find(m_lastBytes);
+    return m_lastBytes.empty() ? find() : findShowingWait(m_session, m_lastBytes);
 }
 
 bool SearchController::goTo() {
