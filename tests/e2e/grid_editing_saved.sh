@@ -40,8 +40,7 @@ keys ctrl+Tab        # back to the hex column, at the end
 text "7e"            # appended: "~"
 import -window root "$artifacts/grid-edited.png" 2>/dev/null
 xdotool key --clearmodifiers alt+s
-sleep 0.5
-if ! cmp "$work/data.bin" "$work/expected.bin"; then
+if ! wait_for_bytes "$work/data.bin" "$work/expected.bin"; then
     echo "on disk: $(od -An -c "$work/data.bin")" >&2
     import -window root "$artifacts/grid-edited-failed.png" 2>/dev/null
     exit 1
@@ -52,9 +51,13 @@ red_pixels() {
     convert "$1" -fuzz 20% -transparent "#C00000" -alpha extract -negate \
         -format "%[fx:round(mean*w*h)]" info:
 }
-import -window root "$artifacts/grid-saved.png" 2>/dev/null
 edited_red=$(red_pixels "$artifacts/grid-edited.png")
-saved_red=$(red_pixels "$artifacts/grid-saved.png")
+for _ in $(seq 30); do # the repaint after the Save may come a moment later
+    import -window root "$artifacts/grid-saved.png" 2>/dev/null
+    saved_red=$(red_pixels "$artifacts/grid-saved.png")
+    [ "$saved_red" -eq 0 ] && break
+    sleep 0.1
+done
 if [ "$edited_red" -lt 50 ] || [ "$saved_red" -ne 0 ]; then
     echo "red pixels: $edited_red before Save, $saved_red after it" >&2
     exit 1

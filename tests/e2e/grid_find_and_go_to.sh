@@ -60,8 +60,7 @@ xdotool search --onlyvisible --name "^Palvane Demo\$" >/dev/null || {
     echo "Escape in the Find prompt closed the dialog" >&2; exit 1; }
 
 xdotool key --clearmodifiers alt+s
-sleep 0.5
-if ! cmp "$work/data.bin" "$work/expected.bin"; then
+if ! wait_for_bytes "$work/data.bin" "$work/expected.bin"; then
     echo "on disk: $(od -An -c "$work/data.bin")" >&2
     import -window root "$artifacts/grid-find-failed.png" 2>/dev/null
     exit 1

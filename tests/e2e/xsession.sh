@@ -60,6 +60,18 @@ wait_for_exit() {
     return 1
 }
 
+# Waits until a file holds exactly the expected bytes: a Save lands when the program gets to it,
+# which on a loaded machine (other tests flushing files to disk) can take seconds.
+wait_for_bytes() {
+    local file=$1 expected=$2 seconds=${3:-15}
+    for _ in $(seq $((seconds * 10))); do
+        cmp -s "$file" "$expected" && return 0
+        sleep 0.1
+    done
+    cmp "$file" "$expected"
+    return 1
+}
+
 # Types a path into the file dialog that has just opened and accepts it.
 answer_file_dialog() {
     local title=$1 path=$2 id
