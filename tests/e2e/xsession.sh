@@ -1,26 +1,37 @@
 # Sourced by the end-to-end tests: a private X server for this test, stopped on exit.
-# The server picks a free display itself, so tests running side by side do not collide. On a
-# loaded machine a server can be slow to come up, or lose its display to another one starting at
-# the same moment: it is checked with a real connection and started again if need be.
+# The server picks a free display itself; start-ups take turns under a lock shared by all tests,
+# so that two servers never weigh up the same display's lock file at once. Without -noreset a
+# server resets when its last client leaves (the check below is one), and a program connecting
+# during that reset is turned away. A server is only taken once it answers on its display while
+# its own process is alive; on a loaded machine it can be slow to come up, and is started again.
 start_x_server() {
-    local display_file attempt
+    local display_file attempt lock_fd
+    exec {lock_fd}>"${TMPDIR:-/tmp}/palvane-e2e-xvfb.lock"
+    flock "$lock_fd"
     for attempt in 1 2 3; do
         display_file=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+        Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$display_file" \
+            {lock_fd}>&- >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 400); do [ -s "$display_file" ] && break; sleep 0.05; done
         DISPLAY=":$(head -n 1 "$display_file")"
         export DISPLAY
         rm -f "$display_file"
         for _ in $(seq 200); do
-            xdpyinfo >/dev/null 2>&1 && return 0
             kill -0 "$xvfb_pid" 2>/dev/null || break
+            if xdpyinfo >/dev/null 2>&1 && kill -0 "$xvfb_pid" 2>/dev/null; then
+                flock -u "$lock_fd"
+                exec {lock_fd}>&-
+                return 0
+            fi
             sleep 0.1
         done
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
         echo "the private X server did not come up (attempt $attempt)" >&2
     done
+    flock -u "$lock_fd"
+    exec {lock_fd}>&-
     return 1
 }
 start_x_server || exit 1
