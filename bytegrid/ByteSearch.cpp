@@ -34,4 +34,39 @@ std::optional<std::uint64_t> findBytes(const Document& document, std::span<const
     }
 }
 
+std::optional<std::uint64_t> findBytesBefore(const Document& document,
+                                             std::span<const std::byte> pattern,
+                                             std::uint64_t before) {
+    const std::uint64_t length = document.length();
+    if (pattern.empty() || before == 0 || pattern.size() > length) {
+        return std::nullopt;
+    }
+    // The bytes read backwards, and the pattern too: the first match found is the last one.
+    const std::vector<std::byte> reversed(pattern.rbegin(), pattern.rend());
+    const std::boyer_moore_horspool_searcher searcher(reversed.begin(), reversed.end());
+    std::vector<std::byte> chunk(std::max(kChunkBytes, 2 * pattern.size()));
+    // Matches may start up to last, so the bytes up to last + the pattern's length matter.
+    std::uint64_t end = std::min(before - 1, length - pattern.size()) + pattern.size();
+    for (;;) {
+        const std::uint64_t start = end > chunk.size() ? end - chunk.size() : 0;
+        const auto count = static_cast<std::size_t>(end - start);
+        const std::size_t got = document.read(start, std::span(chunk).first(count));
+        if (got < count) {
+            return std::nullopt; // the buffer shrank under the search
+        }
+        const auto rbegin = chunk.rbegin() + static_cast<std::ptrdiff_t>(chunk.size() - count);
+        const auto rend = chunk.rend();
+        const auto found = std::search(rbegin, rend, searcher);
+        if (found != rend) {
+            // found points at the match's last byte, read backwards.
+            const auto lastByte = static_cast<std::uint64_t>(rend - found) - 1;
+            return start + lastByte + 1 - pattern.size();
+        }
+        if (start == 0) {
+            return std::nullopt;
+        }
+        end = start + pattern.size() - 1; // a match may end in the first bytes read
+    }
+}
+
 } // namespace bytegrid

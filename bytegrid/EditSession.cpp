@@ -171,6 +171,28 @@ bool EditSession::find(const std::vector<std::byte>& bytes) {
         found = findBytes(*m_document, bytes, 0);
         wrapped = found.has_value();
     }
+    return showFound(found, wrapped, bytes, "found from the start again");
+}
+
+bool EditSession::findPrevious(const std::vector<std::byte>& bytes) {
+    begin();
+    m_document->sealEdit();
+    if (bytes.empty()) {
+        return refuse("there is nothing to find");
+    }
+    const std::optional<ByteRange> selected = selection();
+    const std::uint64_t before = selected ? selected->begin : edge();
+    std::optional<std::uint64_t> found = findBytesBefore(*m_document, bytes, before);
+    bool wrapped = false;
+    if (!found) {
+        found = findBytesBefore(*m_document, bytes, UINT64_MAX);
+        wrapped = found.has_value() && *found >= before;
+    }
+    return showFound(found, wrapped, bytes, "found from the end again");
+}
+
+bool EditSession::showFound(std::optional<std::uint64_t> found, bool wrapped,
+                            const std::vector<std::byte>& bytes, const char* wrappedNote) {
     if (!found) {
         return refuse("not found: " + describeBytes(bytes));
     }
@@ -178,7 +200,7 @@ bool EditSession::find(const std::vector<std::byte>& bytes) {
     m_cursor = GridPosition{*found + bytes.size(), 0, m_cursor.area};
     m_dragOrigin.reset();
     if (wrapped) {
-        m_message = "found from the start again";
+        m_message = wrappedNote;
     }
     return true;
 }

@@ -68,6 +68,9 @@ public:
     // Selects the next match of bytes after the selection's start (or from the cursor on),
     // from the start again when there is none further on; false when there is none at all.
     bool find(const std::vector<std::byte>& bytes);
+    // The same backwards: the last match before the selection (or the cursor), from the end
+    // again when there is none further back.
+    bool findPrevious(const std::vector<std::byte>& bytes);
     // The cursor to offset, which may be the end; false when the buffer is shorter.
     bool goTo(std::uint64_t offset);
     void toggleInsertMode();
@@ -103,6 +106,9 @@ private:
     [[nodiscard]] std::uint64_t edge() const; // the cursor's edge between bytes, 0 .. length
     void place(const GridPosition& p);        // moves the cursor, dropping the selection
     void afterEdit();
+    // Selects what a search found, or says why nothing.
+    bool showFound(std::optional<std::uint64_t> found, bool wrapped,
+                   const std::vector<std::byte>& bytes, const char* wrappedNote);
 
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;

@@ -45,6 +45,8 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     add("&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), searchable,
         [&search] { (void)search.find(); });
     add("Find &Next", QKeySequence(Qt::Key_F3), searchable, [&search] { (void)search.findNext(); });
+    add("Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), searchable,
+        [&search] { (void)search.findPrevious(); });
     add("&Go To...", QKeySequence(Qt::CTRL | Qt::Key_G), session.document().hasBuffer(),
         [&search] { (void)search.goTo(); });
     menu->addSeparator();

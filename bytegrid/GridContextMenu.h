@@ -1,6 +1,6 @@
 // The grid's context menu: undo and redo, cut, copy as hex or as text, paste (as the column
-// reads it, as hex, as text), delete, find, find next, go to, select all, and the insert mode.
-// Built afresh for each use, with each command enabled only where it can act.
+// reads it, as hex, as text), delete, find, find next and previous, go to, select all, and the
+// insert mode. Built afresh for each use, with each command enabled only where it can act.
 #pragma once
 
 #include "bytegrid/ClipboardController.h"

@@ -9,9 +9,10 @@ namespace bytegrid {
 namespace {
 
 // A search of a huge buffer takes a moment: the wait cursor shows it while it runs.
-bool findShowingWait(EditSession& session, const std::vector<std::byte>& bytes) {
+bool findShowingWait(EditSession& session, const std::vector<std::byte>& bytes,
+                     bool backwards = false) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool found = session.find(bytes);
+    const bool found = backwards ? session.findPrevious(bytes) : session.find(bytes);
     QApplication::restoreOverrideCursor();
     return found;
 }
@@ -26,6 +27,10 @@ bool SearchController::handleKeyPress(const QKeyEvent& event) {
     }
     if (event.key() == Qt::Key_F3 && modifiers == Qt::NoModifier) {
         (void)findNext();
+        return true;
+    }
+    if (event.key() == Qt::Key_F3 && modifiers == Qt::ShiftModifier) {
+        (void)findPrevious();
         return true;
     }
     if (event.key() == Qt::Key_G && modifiers == Qt::ControlModifier) {
@@ -53,6 +58,13 @@ bool SearchController::find() {
 
 bool SearchController::findNext() {
     return m_lastBytes.empty() ? find() : findShowingWait(m_session, m_lastBytes);
+}
+
+bool SearchController::findPrevious() {
+    if (m_lastBytes.empty()) {
+        return find();
+    }
+    return findShowingWait(m_session, m_lastBytes, true);
 }
 
 bool SearchController::goTo() {

@@ -1,6 +1,6 @@
-// Find (Ctrl+F), Find Next (F3) and Go To (Ctrl+G). Each asks for its text through a prompt,
-// which the view shows as a small modal input box and a test can answer itself; a text that
-// cannot be read, or a search that finds nothing, is said in the status row.
+// Find (Ctrl+F), Find Next (F3), Find Previous (Shift+F3) and Go To (Ctrl+G). Each asks for its
+// text through a prompt, which the view shows as a small modal input box and a test can answer
+// itself; a text that cannot be read, or a search that finds nothing, is said in the status row.
 #pragma once
 
 #include "bytegrid/EditSession.h"
@@ -31,6 +31,7 @@ public:
     // Each returns false when cancelled or refused.
     bool find();     // asks, then finds
     bool findNext(); // the last bytes again, or asks when there were none
+    bool findPrevious();
     bool goTo();
     [[nodiscard]] bool canSearch() const { return m_session.document().length() > 0; }
 

@@ -211,6 +211,9 @@ TEST_F(GridViewInput, FindFindNextAndGoToAskAndMoveTheCursor) {
     EXPECT_EQ(view->session().selection(), (ByteRange{1, 3}));
     key(Qt::Key_F3);
     EXPECT_EQ(view->session().selection(), (ByteRange{4, 6})) << "F3 asks nothing";
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(view->session().selection(), (ByteRange{1, 3})) << "Shift+F3 goes back";
+    key(Qt::Key_F3);
 
     answers = {std::nullopt};
     key(Qt::Key_F, Qt::ControlModifier);

@@ -109,6 +109,36 @@ TEST(ByteSearch, FindsMatchesAcrossTheEdgesOfItsChunks) {
     EXPECT_EQ(findBytes(document, bytesOf({0xDE, 0xAD, 0xBE, 0xEF}), 0), std::nullopt);
     EXPECT_EQ(findBytes(document, {}, 0), std::nullopt);
     EXPECT_EQ(findBytes(document, pattern, UINT64_MAX), std::nullopt);
+
+    EXPECT_EQ(findBytesBefore(document, pattern, UINT64_MAX), 3 * kChunk - 3) << "from the end";
+    EXPECT_EQ(findBytesBefore(document, pattern, 3 * kChunk - 3), kChunk - 1)
+        << "across the first edge, found backwards";
+    EXPECT_EQ(findBytesBefore(document, pattern, kChunk), kChunk - 1);
+    EXPECT_EQ(findBytesBefore(document, pattern, kChunk - 1), std::nullopt);
+    EXPECT_EQ(findBytesBefore(document, pattern, 0), std::nullopt);
+    EXPECT_EQ(findBytesBefore(document, {}, UINT64_MAX), std::nullopt);
+}
+
+TEST(ByteSearch, BackwardsAgreesWithTheLastForwardMatch) {
+    OwnedBuffer buffer;
+    buffer.assign({1, 2, 1, 2, 1, 3, 1, 2});
+    Document document;
+    document.attach(&buffer.variant);
+    const std::vector<std::vector<std::byte>> patterns = {bytesOf({1, 2}),    bytesOf({2, 1}),
+                                                          bytesOf({1}),       bytesOf({1, 2, 1}),
+                                                          bytesOf({3, 1, 2}), bytesOf({4})};
+    for (const std::vector<std::byte>& pattern : patterns) {
+        for (std::uint64_t before = 0; before <= 9; ++before) {
+            std::optional<std::uint64_t> last;
+            for (std::uint64_t at = 0; at < before; ++at) {
+                if (findBytes(document, pattern, at) == at) {
+                    last = at;
+                }
+            }
+            EXPECT_EQ(findBytesBefore(document, pattern, before), last)
+                << describeBytes(pattern) << " before " << before;
+        }
+    }
 }
 
 class SessionSearch : public ::testing::Test {
@@ -135,6 +165,13 @@ TEST_F(SessionSearch, FindSelectsEachMatchInTurnAndStartsAgainAtTheEnd) {
     ASSERT_TRUE(session.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
     EXPECT_EQ(session.message(), "found from the start again");
+
+    ASSERT_TRUE(session.findPrevious(pattern));
+    EXPECT_EQ(session.selection(), (ByteRange{3, 5})) << "backwards from the start: the last";
+    EXPECT_EQ(session.message(), "found from the end again");
+    ASSERT_TRUE(session.findPrevious(pattern));
+    EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
+    EXPECT_EQ(session.message(), "");
 
     session.move(Motion::End, false);
     EXPECT_FALSE(session.find(bytesOf({0x02, 0x03})));
