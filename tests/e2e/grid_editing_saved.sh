@@ -13,15 +13,6 @@ trap 'cleanup; rm -rf "$work"' EXIT
 printf '0123456789ABCDEF' > "$work/data.bin"
 printf 'MZHi++456789ABCDE~' > "$work/expected.bin"
 
-keys() { # keys to the focused grid, as a person presses them
-    xdotool key --clearmodifiers --delay 30 "$@"
-    sleep 0.2
-}
-text() {
-    xdotool type --delay 30 "$1"
-    sleep 0.2
-}
-
 start_and_load "$exe" "$work/data.bin" || exit 1
 
 # A click into the grid, from its place in dialog units (7, 7, 197 x 163) in a dialog of

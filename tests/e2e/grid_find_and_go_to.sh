@@ -12,14 +12,6 @@ trap 'cleanup; rm -rf "$work"' EXIT
 printf 'hello, world: the needle is here' > "$work/data.bin"
 printf '\x00ello, world: the \xEEeedle is here' > "$work/expected.bin"
 
-keys() {
-    xdotool key --clearmodifiers --delay 30 "$@"
-    sleep 0.2
-}
-text() {
-    xdotool type --delay 30 "$1"
-    sleep 0.2
-}
 # Answers the prompt with this title; an empty answer presses Escape instead.
 answer_prompt() {
     local title=$1 answer=$2 id

@@ -71,6 +71,16 @@ wait_for_exit() {
     return 1
 }
 
+# Keys and text to the focused window, as a person presses and types them.
+keys() {
+    xdotool key --clearmodifiers --delay 30 "$@"
+    sleep 0.2
+}
+text() {
+    xdotool type --delay 30 "$1"
+    sleep 0.2
+}
+
 # Waits until a file holds exactly the expected bytes: a Save lands when the program gets to it,
 # which on a loaded machine (other tests flushing files to disk) can take seconds.
 wait_for_bytes() {
