@@ -25,7 +25,10 @@ void Layout::setCellSize(int width, int height) {
 }
 
 int Layout::addressDigits() const {
-    const std::uint64_t lastAddress = m_dataLength == 0 ? 0 : m_dataLength - 1;
+    // The append place's row starts at the length itself: 64 KiB shown in four digits would
+    // give that row the address 0000.
+    const std::uint64_t lastAddress =
+        m_appendPlace ? m_dataLength : (m_dataLength == 0 ? 0 : m_dataLength - 1);
     return std::max(m_minAddressDigits, hexDigitsFor(lastAddress));
 }
 

@@ -101,22 +101,34 @@ TEST(Layout, GivenColumnsAreClampedAndAsciiOnlyForBytes) {
 struct AddressCase {
     int minimum;
     std::uint64_t length;
+    bool appendPlace;
     int digits;
 };
 
 TEST(Layout, AddressDigitsGrowWithTheLastAddress) {
     const AddressCase cases[] = {
-        {4, 0, 4},           {4, 0x10000, 4}, // last address 0xFFFF
-        {4, 0x10001, 5},     {4, 0x1000001, 7},
-        {8, 0x10001, 8},     {8, 0x100000000, 8}, // last address 0xFFFFFFFF
-        {8, 0x100000001, 9}, {8, UINT64_MAX, 16},
+        {4, 0, false, 4},
+        {4, 0x10000, false, 4}, // last address 0xFFFF
+        {4, 0x10001, false, 5},
+        {4, 0x1000001, false, 7},
+        {8, 0x10001, false, 8},
+        {8, 0x100000000, false, 8}, // last address 0xFFFFFFFF
+        {8, 0x100000001, false, 9},
+        {8, UINT64_MAX, false, 16},
+        // The append place's row starts at the length, so its address counts too.
+        {4, 0, true, 4},
+        {4, 0xFFFF, true, 4},
+        {4, 0x10000, true, 5},
+        {8, 0x100000000, true, 9},
     };
     for (const AddressCase& c : cases) {
         Layout layout;
         configure(layout, UnitSize::Byte, 16, c.length);
+        layout.setAppendPlace(c.appendPlace);
         layout.setMinimumAddressDigits(c.minimum);
         EXPECT_EQ(layout.addressDigits(), c.digits)
-            << "minimum " << c.minimum << " length 0x" << std::hex << c.length;
+            << "minimum " << c.minimum << " length 0x" << std::hex << c.length << " append place "
+            << c.appendPlace;
         EXPECT_EQ(layout.minimumAddressDigits(), c.minimum);
     }
 }
