@@ -1,21 +1,10 @@
 #include "bytegrid/ClipboardText.h"
 
+#include "bytegrid/HexDigits.h"
+
 namespace bytegrid {
 
 namespace {
-
-int digitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
 
 bool isSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v' || c == ',' ||
@@ -25,7 +14,6 @@ bool isSeparator(char c) {
 } // namespace
 
 std::string hexText(std::span<const std::byte> bytes, bool upperCase) {
-    const char* alphabet = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string text;
     text.reserve(bytes.size() * 3);
     for (const std::byte b : bytes) {
@@ -33,8 +21,8 @@ std::string hexText(std::span<const std::byte> bytes, bool upperCase) {
             text += ' ';
         }
         const auto value = static_cast<unsigned>(b);
-        text += alphabet[value >> 4];
-        text += alphabet[value & 0xF];
+        text += hexDigit(value >> 4, upperCase);
+        text += hexDigit(value, upperCase);
     }
     return text;
 }
@@ -52,7 +40,7 @@ std::optional<std::vector<std::byte>> parseHexText(std::string_view text) {
         }
         std::size_t digits = 0;
         for (; i < text.size() && !isSeparator(text[i]); ++i, ++digits) {
-            const int value = digitValue(text[i]);
+            const int value = hexDigitValue(text[i]);
             if (value < 0) {
                 return std::nullopt;
             }

@@ -1,11 +1,11 @@
 #include "bytegrid/EditSession.h"
 
 #include "bytegrid/ByteSearch.h"
+#include "bytegrid/HexDigits.h"
 #include "bytegrid/SearchText.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 namespace bytegrid {
 
@@ -13,12 +13,6 @@ namespace {
 
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
-
-std::string hexOffset(std::uint64_t offset) {
-    std::array<char, 24> text{};
-    (void)std::snprintf(text.data(), text.size(), "%llX", static_cast<unsigned long long>(offset));
-    return text.data();
-}
 
 } // namespace
 
@@ -210,8 +204,8 @@ bool EditSession::goTo(std::uint64_t offset) {
     m_document->sealEdit();
     const std::uint64_t length = m_layout->dataLength();
     if (offset > length) {
-        return refuse("offset " + hexOffset(offset) + " is past the end of the buffer (" +
-                      hexOffset(length) + ")");
+        return refuse("offset " + hexNumber(offset, 1, true) + " is past the end of the buffer (" +
+                      hexNumber(length, 1, true) + ")");
     }
     place(GridPosition{offset, 0, m_cursor.area});
     return true;

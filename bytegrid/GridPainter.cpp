@@ -1,5 +1,6 @@
 #include "bytegrid/GridPainter.h"
 
+#include "bytegrid/HexDigits.h"
 #include "bytegrid/RowText.h"
 #include "bytegrid/StatusText.h"
 
@@ -15,10 +16,6 @@ namespace bytegrid {
 namespace {
 
 constexpr int kInsertBarWidth = 2;
-
-char hexDigit(unsigned value, bool upperCase) {
-    return (upperCase ? "0123456789ABCDEF" : "0123456789abcdef")[value & 0xF];
-}
 
 } // namespace
 

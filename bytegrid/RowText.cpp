@@ -1,5 +1,7 @@
 #include "bytegrid/RowText.h"
 
+#include "bytegrid/HexDigits.h"
+
 #include <algorithm>
 #include <array>
 #include <initializer_list>
@@ -8,18 +10,6 @@
 namespace bytegrid {
 
 namespace {
-
-constexpr char kLowerDigits[] = "0123456789abcdef";
-constexpr char kUpperDigits[] = "0123456789ABCDEF";
-
-std::string hexOf(std::uint64_t value, int digits, const char* alphabet) {
-    std::string text(static_cast<std::size_t>(digits), '0');
-    for (int i = digits - 1; i >= 0; --i) {
-        text[static_cast<std::size_t>(i)] = alphabet[value & 0xF];
-        value >>= 4;
-    }
-    return text;
-}
 
 char asciiOf(std::byte b) {
     const auto c = static_cast<unsigned char>(b);
@@ -40,7 +30,6 @@ std::string captionFor(std::initializer_list<std::string_view> names, int width)
 } // namespace
 
 HeaderText formatHeader(const Layout& layout, bool upperCase) {
-    const char* alphabet = upperCase ? kUpperDigits : kLowerDigits;
     HeaderText header;
     if (layout.showsAddress()) {
         header.address = captionFor({"Address", "Addr"}, layout.addressDigits());
@@ -49,7 +38,7 @@ HeaderText formatHeader(const Layout& layout, bool upperCase) {
     const auto unitBytes = static_cast<std::uint64_t>(layout.unitBytes());
     for (int column = 0; column < layout.columns(); ++column) {
         const std::uint64_t offset = static_cast<std::uint64_t>(column) * unitBytes;
-        const std::string digits = hexOf(offset, std::max(2, hexDigitsFor(offset)), alphabet);
+        const std::string digits = hexNumber(offset, 2, upperCase);
         header.units.push_back(std::string(width - std::min(width, digits.size()), ' ') + digits);
     }
     if (layout.showsAscii()) {
@@ -60,11 +49,10 @@ HeaderText formatHeader(const Layout& layout, bool upperCase) {
 
 RowText formatRow(const Document& document, const Layout& layout, std::uint64_t row,
                   bool upperCase) {
-    const char* alphabet = upperCase ? kUpperDigits : kLowerDigits;
     RowText text;
     const std::uint64_t offset = layout.rowOffset(row);
     if (layout.showsAddress()) {
-        text.address = hexOf(offset, layout.addressDigits(), alphabet);
+        text.address = hexNumber(offset, layout.addressDigits(), upperCase);
     }
     // A row holds at most 100 double words.
     std::array<std::byte, Layout::kMaxColumns * 4> bytes{};
@@ -76,7 +64,7 @@ RowText formatRow(const Document& document, const Layout& layout, std::uint64_t 
         // Most significant byte first: the unit as the processor reads it from memory.
         for (std::size_t i = unitBytes; i-- > 0;) {
             if (first + i < count) {
-                unit += hexOf(static_cast<std::uint64_t>(bytes[first + i]), 2, alphabet);
+                unit += hexNumber(static_cast<std::uint64_t>(bytes[first + i]), 2, upperCase);
             } else {
                 unit += "  ";
             }

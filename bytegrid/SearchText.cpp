@@ -1,5 +1,9 @@
 #include "bytegrid/SearchText.h"
 
+#include "bytegrid/ClipboardText.h"
+#include "bytegrid/HexDigits.h"
+
+#include <algorithm>
 #include <cctype>
 #include <limits>
 
@@ -16,14 +20,6 @@ std::string_view trimmed(std::string_view text) {
         text.remove_suffix(1);
     }
     return text;
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 } // namespace
@@ -48,7 +44,7 @@ win::Expected<std::vector<std::byte>> parseFindText(std::string_view text) {
         if (c == ' ') {
             continue;
         }
-        const int value = hexValue(c);
+        const int value = hexDigitValue(c);
         if (value < 0) {
             return win::Error{"\"" + std::string(entered) +
                               "\" is not hex bytes like 4D 5A; put text in double quotes"};
@@ -88,7 +84,7 @@ win::Expected<std::uint64_t> parseOffsetText(std::string_view text, std::uint64_
     constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
     std::uint64_t value = 0;
     for (const char c : rest) {
-        const int digit = base == 16 ? hexValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
+        const int digit = base == 16 ? hexDigitValue(c) : (c >= '0' && c <= '9' ? c - '0' : -1);
         if (digit < 0) {
             return wrong;
         }
@@ -115,16 +111,7 @@ win::Expected<std::uint64_t> parseOffsetText(std::string_view text, std::uint64_
 
 std::string describeBytes(const std::vector<std::byte>& bytes) {
     constexpr std::size_t kShown = 8;
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size() && i < kShown; ++i) {
-        const auto value = static_cast<unsigned>(bytes[i]);
-        if (i != 0) {
-            text += ' ';
-        }
-        text += kDigits[value >> 4];
-        text += kDigits[value & 0xF];
-    }
+    std::string text = hexText(std::span(bytes).first(std::min(bytes.size(), kShown)), true);
     if (bytes.size() > kShown) {
         text += " ...";
     }

@@ -1,24 +1,13 @@
 #include "bytegrid/StatusText.h"
 
+#include "bytegrid/HexDigits.h"
+
 #include <cctype>
 #include <vector>
 
 namespace bytegrid {
 
 namespace {
-
-std::string hexOf(std::uint64_t value, int digits, bool upperCase) {
-    const char* alphabet = upperCase ? "0123456789ABCDEF" : "0123456789abcdef";
-    std::string text;
-    do {
-        text.insert(text.begin(), alphabet[value & 0xF]);
-        value >>= 4;
-    } while (value != 0);
-    if (static_cast<int>(text.size()) < digits) {
-        text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
-    }
-    return text;
-}
 
 std::string capitalised(std::string text) {
     if (!text.empty()) {
@@ -46,7 +35,7 @@ std::string formatStatus(const StatusInfo& info, int cells) {
     if (!info.hasBuffer) {
         return fitted({"No buffer"});
     }
-    const std::string hex = hexOf(info.offset, info.offsetDigits, info.upperCase);
+    const std::string hex = hexNumber(info.offset, info.offsetDigits, info.upperCase);
     const std::string decimal = " (" + std::to_string(info.offset) + ")";
     const std::string mode = info.readOnly ? "Read-only" : info.insertMode ? "Insert" : "Overwrite";
     const std::string shortMode = info.readOnly ? "R/O" : info.insertMode ? "INS" : "OVR";
