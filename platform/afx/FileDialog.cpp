@@ -96,6 +96,7 @@ INT_PTR CFileDialog::DoModal() {
         return IDOK;
     }
 
+    const afx::detail::OwnerActivation activation(afx::detail::PromptOwner(m_pParentWnd));
     QFileDialog dialog(afx::detail::PromptOwner(m_pParentWnd), ToQt(title));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);

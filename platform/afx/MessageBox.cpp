@@ -110,6 +110,7 @@ int ShowMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption) {
     }
 
     const std::vector<ButtonSpec> buttons = ButtonsOf(nType);
+    const detail::OwnerActivation activation(detail::PromptOwner(nullptr));
     PlatformMessageBox box(detail::PromptOwner(nullptr));
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(QString::fromStdString(caption.str()));

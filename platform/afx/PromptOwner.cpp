@@ -4,8 +4,6 @@
 #include "platform/afx/Wnd.h"
 #include "platform/win/WidgetWindow.h"
 
-#include <QWidget>
-
 namespace afx::detail {
 
 QWidget* PromptOwner(const CWnd* pParentWnd) {
@@ -14,6 +12,11 @@ QWidget* PromptOwner(const CWnd* pParentWnd) {
         return nullptr;
     QWidget* widget = win::WidgetOf(owner->GetSafeHwnd());
     return widget ? widget->window() : nullptr;
+}
+
+OwnerActivation::~OwnerActivation() {
+    if (m_owner && m_owner->isVisible())
+        m_owner->activateWindow();
 }
 
 } // namespace afx::detail

@@ -20,7 +20,12 @@ int permille(ULONGLONG done, ULONGLONG total) {
 CTransferProgress::CTransferProgress(LPCTSTR lpszTitle, ULONGLONG nTotal)
     : m_strTitle(lpszTitle), m_nTotal(nTotal), m_start(std::chrono::steady_clock::now()) {}
 
-CTransferProgress::~CTransferProgress() = default;
+CTransferProgress::~CTransferProgress() {
+    if (m_dialog) {
+        const afx::detail::OwnerActivation activation(m_dialog->parentWidget());
+        m_dialog.reset();
+    }
+}
 
 BOOL CTransferProgress::Step(ULONGLONG nDone) {
     if (afx::PromptResponder* responder = afx::GetPromptResponder()) {

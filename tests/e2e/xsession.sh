@@ -71,6 +71,18 @@ wait_for_exit() {
     return 1
 }
 
+# Waits until the window has the keyboard focus: keys sent before then go to whatever the
+# focus was, often the root window, and are lost.
+wait_for_focus() {
+    local id=$1 seconds=${2:-15}
+    for _ in $(seq $((seconds * 10))); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] && return 0
+        sleep 0.1
+    done
+    echo "window $id did not get the keyboard focus within $seconds s" >&2
+    return 1
+}
+
 # Keys and text to the focused window, as a person presses and types them.
 keys() {
     xdotool key --clearmodifiers --delay 30 "$@"
@@ -121,5 +133,6 @@ start_and_load() {
     sleep 0.2
     xdotool key --clearmodifiers alt+l
     answer_file_dialog "Open" "$path" || return 1
-    sleep 0.5
+    wait_for_focus "$wid" || return 1
+    sleep 0.3
 }
