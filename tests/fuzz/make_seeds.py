@@ -6,10 +6,12 @@
 The valid seeds are the program's own resources, cut out of the .res image by type; the
 malformed ones are the same resources cut short, with a length or count made too large, or
 with a field out of its range, so each target starts on both sides of its checks. The files are
-committed; run this again only when the resources change. Inputs that once found a fault are
+committed; run this again only when the resources change. The edit sequences get fixed
+pseudo-random inputs, the same on every run. Inputs that once found a fault are
 kept beside them as regress-*, and this script leaves them alone.
 """
 
+import random
 import struct
 import sys
 from pathlib import Path
@@ -114,6 +116,11 @@ def main():
             "version-2": patched(state, 2, "<H", 2),
             "columns-101": patched(state, 32, "<H", 101),
             "data-digits-3": patched(state, 28, "<H", 3),
+        },
+        # Edit sequences have no structure to cut out: fixed pseudo-random inputs of a few
+        # lengths, from a few operations to some hundreds, give the fuzzer a start.
+        "document_edits": {
+            f"random-{length}": random.Random(length).randbytes(length) for length in (64, 512, 4096)
         },
     }
     for target, files in seeds.items():
