@@ -95,12 +95,13 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
 
     if (exists) {
         // The old file must be one we may write: a rename would replace even a read-only one.
+        // The mode is looked at first, so that any user, root included, hears the same reason.
+        if ((st.st_mode & 0222) == 0) {
+            Fail(CFileException::accessDenied, EACCES, Op::open, "the file is read-only");
+        }
         m_hLock.reset(openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
         if (m_hLock.get() < 0) {
             Fail(CFileException::OsErrorToException(errno), errno, Op::open);
-        }
-        if ((st.st_mode & 0222) == 0) {
-            Fail(CFileException::accessDenied, EACCES, Op::open, "the file is read-only");
         }
         if (::flock(m_hLock.get(), LOCK_EX | LOCK_NB) != 0 &&
             (errno == EWOULDBLOCK || errno == EINTR)) {
