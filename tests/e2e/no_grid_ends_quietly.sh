@@ -6,6 +6,7 @@ exe=$2
 source "$(dirname "$0")/xsession.sh"
 
 err=$(mktemp)
+trap 'cleanup; rm -f "$err"' EXIT
 "$exe" 2>"$err" &
 app_pid=$!
 wait_for_exit 10 || exit 1

@@ -35,13 +35,18 @@ start_x_server() {
     return 1
 }
 start_x_server || exit 1
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+own_runtime_dir=""
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    own_runtime_dir=$(mktemp -d)
+    export XDG_RUNTIME_DIR=$own_runtime_dir
+fi
 unset QT_QPA_PLATFORM
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    [ -n "$own_runtime_dir" ] && rm -rf "$own_runtime_dir"
 }
 trap cleanup EXIT
 
