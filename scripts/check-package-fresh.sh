@@ -3,12 +3,13 @@
 # and starts it there: debootstrap builds the system in a temporary folder, apt installs the
 # package with whatever it depends on from the Debian mirror, and the installed program is
 # started inside that system against a private X server of this machine, then closed with
-# Escape. Needs root (debootstrap, chroot, a /proc mount); a screenshot lands in build/artifacts/.
+# Escape. A screenshot lands in build/artifacts/.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${PALVANE_BUILD_DIR:-$repo/build}
 mirror=${PALVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-[ "$(id -u)" -eq 0 ] || { echo "check-package-fresh.sh needs root (debootstrap and chroot)" >&2; exit 1; }
+# debootstrap, chroot and the mount need root: as another user, the script runs again through sudo.
+[ "$(id -u)" -eq 0 ] || exec sudo --preserve-env=PALVANE_BUILD_DIR,PALVANE_DEBIAN_MIRROR "$0" "$@"
 
 deb=$(ls -t "$build_dir"/packages/palvanedlg_*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "no package in $build_dir/packages: run check-package.sh first" >&2; exit 1; }
