@@ -40,7 +40,7 @@ bool SearchController::handleKeyPress(const QKeyEvent& event) {
     return false;
 }
 
-bool SearchController::find() {
+bool SearchController::find(bool backwards) {
     const std::optional<QString> text =
         m_prompt("Find", "Hex bytes (4D 5A) or text in double quotes (\"PE\"):", m_lastFindText);
     if (!text) {
@@ -53,7 +53,7 @@ bool SearchController::find() {
         return false;
     }
     m_lastBytes = std::move(*bytes);
-    return findShowingWait(m_session, m_lastBytes);
+    return findShowingWait(m_session, m_lastBytes, backwards);
 }
 
 bool SearchController::findNext() {
@@ -61,10 +61,7 @@ bool SearchController::findNext() {
 }
 
 bool SearchController::findPrevious() {
-    if (m_lastBytes.empty()) {
-        return find();
-    }
-    return findShowingWait(m_session, m_lastBytes, true);
+    return m_lastBytes.empty() ? find(true) : findShowingWait(m_session, m_lastBytes, true);
 }
 
 bool SearchController::goTo() {

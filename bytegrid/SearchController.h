@@ -29,9 +29,9 @@ public:
     [[nodiscard]] bool handleKeyPress(const QKeyEvent& event) override;
 
     // Each returns false when cancelled or refused.
-    bool find();     // asks, then finds
-    bool findNext(); // the last bytes again, or asks when there were none
-    bool findPrevious();
+    bool find(bool backwards = false); // asks, then finds
+    bool findNext();                   // the last bytes again, or asks when there were none
+    bool findPrevious();               // the same, backwards
     bool goTo();
     [[nodiscard]] bool canSearch() const { return m_session.document().length() > 0; }
 

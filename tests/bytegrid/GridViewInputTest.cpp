@@ -195,6 +195,19 @@ TEST_F(GridViewInput, CopyAndPasteThroughTheClipboard) {
     EXPECT_EQ(content().size(), 11u);
 }
 
+TEST_F(GridViewInput, FindPreviousWithoutAnEarlierSearchAsksAndSearchesBackwards) {
+    int asked = 0;
+    view->setSearchPrompt([&](const QString&, const QString&, const QString&) {
+        ++asked;
+        return std::optional<QString>("11 22");
+    });
+    buffer.assign({0x00, 0x11, 0x22, 0x33, 0x11, 0x22, 0x44});
+    key(Qt::Key_End, Qt::ControlModifier);
+    key(Qt::Key_F3, Qt::ShiftModifier);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(view->session().selection(), (ByteRange{4, 6})) << "the match before the cursor";
+}
+
 TEST_F(GridViewInput, FindFindNextAndGoToAskAndMoveTheCursor) {
     std::vector<std::optional<QString>> answers;
     std::vector<QString> asked;
