@@ -32,8 +32,21 @@ for _ in $(seq 50); do
 done
 sleep 0.3
 import -window root "$artifacts/64k-after.png" 2>/dev/null
+
+# The checked radio's indicator has a dark dot: count the dark pixels in the middle of each
+# width radio's indicator, which sits 7 pixels in from the radio's left edge.
+dot_pixels() {
+    local y=$(( ($1 + 5) * HEIGHT / 210 + Y )) x=$(( 224 * WIDTH / 321 + 7 + X ))
+    convert "$artifacts/64k-after.png" -crop "6x6+$((x - 3))+$((y - 3))" -colorspace Gray \
+        -threshold 40% -format '%[fx:int(w*h*(1-mean))]' info:
+}
+word_dot=$(dot_pixels 65); dword_dot=$(dot_pixels 80)
+if [ "$dword_dot" -lt 8 ] || [ "$word_dot" -ne 0 ]; then
+    echo "DWORD is not selected again: dark pixels $word_dot in WORD's dot, $dword_dot in DWORD's" >&2
+    exit 1
+fi
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 xdotool key Escape
 wait_for_exit 5 || exit 1
 [ "$app_status" = 0 ] || { echo "exit status $app_status" >&2; exit 1; }
-echo "ok: the box captioned HexRenamed came and went; screenshots in $artifacts/64k-*.png"
+echo "ok: the box captioned HexRenamed came and went and DWORD is selected again; screenshots in $artifacts/64k-*.png"
