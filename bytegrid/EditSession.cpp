@@ -14,6 +14,32 @@ namespace {
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
 
+// Adds up the bytes read over the passes of one search, and remembers whether it was stopped.
+class SearchWatch {
+public:
+    explicit SearchWatch(const SearchProgress& progress) : m_progress(progress) {}
+
+    // The progress of the next pass, which goes on from where the last one ended.
+    [[nodiscard]] SearchProgress pass() {
+        if (!m_progress) {
+            return {};
+        }
+        m_base = m_read;
+        return [this](std::uint64_t read) {
+            m_read = m_base + read;
+            m_stopped = !m_progress(m_read);
+            return !m_stopped;
+        };
+    }
+    [[nodiscard]] bool stopped() const { return m_stopped; }
+
+private:
+    const SearchProgress& m_progress;
+    std::uint64_t m_base = 0;
+    std::uint64_t m_read = 0;
+    bool m_stopped = false;
+};
+
 } // namespace
 
 EditSession::EditSession(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout)
@@ -151,7 +177,7 @@ void EditSession::selectAll() {
     m_cursor = GridPosition{m_layout->dataLength(), 0, m_cursor.area};
 }
 
-bool EditSession::find(const std::vector<std::byte>& bytes) {
+bool EditSession::find(const std::vector<std::byte>& bytes, const SearchProgress& progress) {
     begin();
     m_document->sealEdit();
     if (bytes.empty()) {
@@ -159,16 +185,23 @@ bool EditSession::find(const std::vector<std::byte>& bytes) {
     }
     const std::optional<ByteRange> selected = selection();
     const std::uint64_t from = selected ? selected->begin + 1 : edge();
-    std::optional<std::uint64_t> found = findBytes(*m_document, bytes, from);
+    SearchWatch watch(progress);
+    std::optional<std::uint64_t> found =
+        findBytes(*m_document, bytes, from, kWholeBuffer, watch.pass());
     bool wrapped = false;
-    if (!found && from > 0) {
-        found = findBytes(*m_document, bytes, 0);
+    if (!found && !watch.stopped() && from > 0) {
+        // Only the matches before the first pass's start are left.
+        found = findBytes(*m_document, bytes, 0, from, watch.pass());
         wrapped = found.has_value();
+    }
+    if (watch.stopped()) {
+        return refuse("the search was stopped");
     }
     return showFound(found, wrapped, bytes, "found from the start again");
 }
 
-bool EditSession::findPrevious(const std::vector<std::byte>& bytes) {
+bool EditSession::findPrevious(const std::vector<std::byte>& bytes,
+                               const SearchProgress& progress) {
     begin();
     m_document->sealEdit();
     if (bytes.empty()) {
@@ -176,11 +209,17 @@ bool EditSession::findPrevious(const std::vector<std::byte>& bytes) {
     }
     const std::optional<ByteRange> selected = selection();
     const std::uint64_t before = selected ? selected->begin : edge();
-    std::optional<std::uint64_t> found = findBytesBefore(*m_document, bytes, before);
+    SearchWatch watch(progress);
+    std::optional<std::uint64_t> found =
+        findBytesBefore(*m_document, bytes, before, 0, watch.pass());
     bool wrapped = false;
-    if (!found) {
-        found = findBytesBefore(*m_document, bytes, UINT64_MAX);
-        wrapped = found.has_value() && *found >= before;
+    if (!found && !watch.stopped()) {
+        // Only the matches from the first pass's end on are left.
+        found = findBytesBefore(*m_document, bytes, kWholeBuffer, before, watch.pass());
+        wrapped = found.has_value();
+    }
+    if (watch.stopped()) {
+        return refuse("the search was stopped");
     }
     return showFound(found, wrapped, bytes, "found from the end again");
 }

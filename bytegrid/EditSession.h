@@ -15,6 +15,7 @@
 #pragma once
 
 #include "bytegrid/ByteRange.h"
+#include "bytegrid/ByteSearch.h"
 #include "bytegrid/CursorMotion.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/GridPosition.h"
@@ -67,10 +68,12 @@ public:
     bool switchArea();
     // Selects the next match of bytes after the selection's start (or from the cursor on),
     // from the start again when there is none further on; false when there is none at all.
-    bool find(const std::vector<std::byte>& bytes);
+    // progress hears the bytes read so far, at most about the buffer's length; when it stops
+    // the search, nothing changes and the status row says so.
+    bool find(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
     // The same backwards: the last match before the selection (or the cursor), from the end
     // again when there is none further back.
-    bool findPrevious(const std::vector<std::byte>& bytes);
+    bool findPrevious(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
     // The cursor to offset, which may be the end; false when the buffer is shorter.
     bool goTo(std::uint64_t offset);
     void toggleInsertMode();

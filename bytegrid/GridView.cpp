@@ -82,7 +82,8 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               window()->activateWindow();
               setFocus(Qt::OtherFocusReason);
               return ok ? std::optional(text) : std::nullopt;
-          })) {
+          },
+          this)) {
     InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows

@@ -3,17 +3,59 @@
 #include "bytegrid/SearchText.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QProgressDialog>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
 
 namespace bytegrid {
 
 namespace {
 
-// A search of a huge buffer takes a moment: the wait cursor shows it while it runs.
-bool findShowingWait(EditSession& session, const std::vector<std::byte>& bytes,
-                     bool backwards = false) {
+constexpr auto kProgressDelay = std::chrono::milliseconds(500);
+constexpr int kProgressSteps = 1000;
+
+// A search of a huge buffer takes a moment: the wait cursor shows it while it runs, and one
+// that takes longer than half a second shows how far it has got, with a button that stops it.
+bool findShowingProgress(EditSession& session, QWidget* ownerWidget,
+                         const std::vector<std::byte>& bytes, bool backwards = false) {
+    const auto started = std::chrono::steady_clock::now();
+    const std::uint64_t total = std::max<std::uint64_t>(1, session.document().length());
+    const QPointer<QWidget> owner =
+        ownerWidget ? ownerWidget->window() : QApplication::activeWindow();
+    std::unique_ptr<QProgressDialog> dialog;
+    const SearchProgress progress = [&](std::uint64_t read) {
+        if (!dialog) {
+            if (std::chrono::steady_clock::now() - started < kProgressDelay) {
+                return true;
+            }
+            dialog = std::make_unique<QProgressDialog>(QStringLiteral("Searching..."),
+                                                       QStringLiteral("Stop"), 0, kProgressSteps,
+                                                       owner.data());
+            dialog->setWindowTitle(QStringLiteral("Find"));
+            dialog->setWindowModality(Qt::ApplicationModal);
+            dialog->setMinimumDuration(0);
+            dialog->setAutoClose(false);
+            dialog->setAutoReset(false);
+            dialog->show();
+        }
+        dialog->setValue(
+            static_cast<int>(std::min<std::uint64_t>(read, total) * kProgressSteps / total));
+        QApplication::processEvents(); // lets Stop be pressed
+        return !dialog->wasCanceled();
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool found = backwards ? session.findPrevious(bytes) : session.find(bytes);
+    const bool found =
+        backwards ? session.findPrevious(bytes, progress) : session.find(bytes, progress);
     QApplication::restoreOverrideCursor();
+    if (dialog) {
+        dialog.reset();
+        if (owner) {
+            owner->activateWindow(); // nothing else hands the activation back without a manager
+        }
+    }
     return found;
 }
 
@@ -53,15 +95,16 @@ bool SearchController::find(bool backwards) {
         return false;
     }
     m_lastBytes = std::move(*bytes);
-    return findShowingWait(m_session, m_lastBytes, backwards);
+    return findShowingProgress(m_session, m_owner, m_lastBytes, backwards);
 }
 
 bool SearchController::findNext() {
-    return m_lastBytes.empty() ? find() : findShowingWait(m_session, m_lastBytes);
+    return m_lastBytes.empty() ? find() : findShowingProgress(m_session, m_owner, m_lastBytes);
 }
 
 bool SearchController::findPrevious() {
-    return m_lastBytes.empty() ? find(true) : findShowingWait(m_session, m_lastBytes, true);
+    return m_lastBytes.empty() ? find(true)
+                               : findShowingProgress(m_session, m_owner, m_lastBytes, true);
 }
 
 bool SearchController::goTo() {

@@ -6,7 +6,9 @@
 #include "bytegrid/EditSession.h"
 #include "bytegrid/KeyController.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <cstddef>
 #include <functional>
@@ -21,8 +23,9 @@ public:
     using Prompt = std::function<std::optional<QString>(const QString& title, const QString& label,
                                                         const QString& initial)>;
 
-    SearchController(EditSession& session, Prompt prompt)
-        : m_session(session), m_prompt(std::move(prompt)) {}
+    // owner: the widget whose window a long search's progress window stands over.
+    SearchController(EditSession& session, Prompt prompt, QWidget* owner = nullptr)
+        : m_session(session), m_prompt(std::move(prompt)), m_owner(owner) {}
 
     void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
 
@@ -38,6 +41,7 @@ public:
 private:
     EditSession& m_session;
     Prompt m_prompt;
+    QPointer<QWidget> m_owner;
     QString m_lastFindText;
     std::vector<std::byte> m_lastBytes;
     QString m_lastOffsetText;

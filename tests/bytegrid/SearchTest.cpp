@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,44 @@ TEST(ByteSearch, FindsMatchesAcrossTheEdgesOfItsChunks) {
     EXPECT_EQ(findBytesBefore(document, pattern, kChunk - 1), std::nullopt);
     EXPECT_EQ(findBytesBefore(document, pattern, 0), std::nullopt);
     EXPECT_EQ(findBytesBefore(document, {}, UINT64_MAX), std::nullopt);
+
+    // Bounded: matches that start before until, or at from and later.
+    EXPECT_EQ(findBytes(document, pattern, 0, kChunk - 1), std::nullopt) << "starts at until";
+    EXPECT_EQ(findBytes(document, pattern, 0, kChunk), kChunk - 1);
+    EXPECT_EQ(findBytes(document, pattern, kChunk, 3 * kChunk - 3), std::nullopt);
+    EXPECT_EQ(findBytesBefore(document, pattern, UINT64_MAX, kChunk), 3 * kChunk - 3);
+    EXPECT_EQ(findBytesBefore(document, pattern, 3 * kChunk - 3, kChunk), std::nullopt);
+    EXPECT_EQ(findBytesBefore(document, pattern, 3 * kChunk - 3, kChunk - 1), kChunk - 1)
+        << "starts at from";
+}
+
+TEST(ByteSearch, ProgressHearsTheBytesReadAndCanStopTheSearch) {
+    constexpr std::uint64_t kLength = 5 * (std::uint64_t{1} << 20);
+    OwnedBuffer buffer;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(kLength), 0);
+    bytes[kLength - 1] = 0x7F; // the only match, at the very end
+    bytes[0] = 0x7E;           // and one at the very start for the backward search
+    buffer.assign(bytes);
+    Document document;
+    document.attach(&buffer.variant);
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        const std::vector<std::byte> pattern = bytesOf({backwards ? 0x7E : 0x7F});
+        const auto search = [&](const SearchProgress& progress) {
+            return backwards ? findBytesBefore(document, pattern, kWholeBuffer, 0, progress)
+                             : findBytes(document, pattern, 0, kWholeBuffer, progress);
+        };
+        std::vector<std::uint64_t> heard;
+        EXPECT_EQ(search([&](std::uint64_t read) {
+                      heard.push_back(read);
+                      return true;
+                  }),
+                  backwards ? 0 : kLength - 1);
+        ASSERT_GE(heard.size(), 3u);
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_LT(heard.back(), kLength);
+        EXPECT_EQ(search([](std::uint64_t) { return false; }), std::nullopt) << "stopped";
+    }
 }
 
 TEST(ByteSearch, BackwardsAgreesWithTheLastForwardMatch) {
@@ -178,6 +217,51 @@ TEST_F(SessionSearch, FindSelectsEachMatchInTurnAndStartsAgainAtTheEnd) {
     EXPECT_EQ(session.message(), "not found: 02 03");
     EXPECT_EQ(session.selection(), std::nullopt) << "nothing changed";
     EXPECT_FALSE(document->isModified());
+}
+
+TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTheRest) {
+    constexpr std::uint64_t kLength = 4 * (std::uint64_t{1} << 20);
+    OwnedBuffer buffer;
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(kLength), 0);
+    bytes[10] = 0x55;
+    buffer.assign(bytes);
+    auto document = std::make_shared<Document>();
+    document->attach(&buffer.variant);
+    EditSession session{document, std::make_shared<Layout>()};
+    session.sync();
+    const std::vector<std::byte> pattern = bytesOf({0x55});
+
+    session.goTo(kLength / 2);
+    EXPECT_FALSE(session.find(pattern, [](std::uint64_t) { return false; }));
+    EXPECT_EQ(session.message(), "the search was stopped");
+    EXPECT_EQ(session.cursor().offset, kLength / 2);
+    EXPECT_EQ(session.selection(), std::nullopt);
+
+    for (const bool backwards : {false, true}) {
+        SCOPED_TRACE(backwards ? "backwards" : "forwards");
+        session.goTo(backwards ? 5 : kLength / 2); // the match lies the other way round
+        std::uint64_t heard = 0;
+        const SearchProgress progress = [&](std::uint64_t read) {
+            EXPECT_GE(read, heard);
+            heard = read;
+            return true;
+        };
+        ASSERT_TRUE(backwards ? session.findPrevious(pattern, progress)
+                              : session.find(pattern, progress));
+        EXPECT_EQ(session.selection(), (ByteRange{10, 11}));
+        EXPECT_EQ(session.message(),
+                  backwards ? "found from the end again" : "found from the start again");
+        EXPECT_LE(heard, kLength);
+
+        heard = 0;
+        session.goTo(kLength / 2);
+        const std::vector<std::byte> absent = bytesOf({0x66});
+        EXPECT_FALSE(backwards ? session.findPrevious(absent, progress)
+                               : session.find(absent, progress));
+        EXPECT_EQ(session.message(), "not found: 66");
+        EXPECT_LE(heard, kLength) << "no byte is searched twice";
+        EXPECT_GE(heard, kLength / 2);
+    }
 }
 
 TEST_F(SessionSearch, GoToPlacesTheCursorUpToTheEnd) {
