@@ -96,8 +96,9 @@ INT_PTR CFileDialog::DoModal() {
         return IDOK;
     }
 
-    const afx::detail::OwnerActivation activation(afx::detail::PromptOwner(m_pParentWnd));
-    QFileDialog dialog(afx::detail::PromptOwner(m_pParentWnd), ToQt(title));
+    QWidget* owner = afx::detail::PromptOwner(m_pParentWnd);
+    const afx::detail::OwnerActivation activation(owner);
+    QFileDialog dialog(owner, ToQt(title));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(m_bOpenFileDialog ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);

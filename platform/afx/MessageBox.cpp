@@ -110,8 +110,9 @@ int ShowMessageBox(LPCTSTR lpszText, UINT nType, LPCTSTR lpszCaption) {
     }
 
     const std::vector<ButtonSpec> buttons = ButtonsOf(nType);
-    const detail::OwnerActivation activation(detail::PromptOwner(nullptr));
-    PlatformMessageBox box(detail::PromptOwner(nullptr));
+    QWidget* owner = detail::PromptOwner(nullptr);
+    const detail::OwnerActivation activation(owner);
+    PlatformMessageBox box(owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowTitle(QString::fromStdString(caption.str()));
     box.setText(QString::fromStdString(text.str()));
