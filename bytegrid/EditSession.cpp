@@ -115,6 +115,12 @@ void EditSession::place(const GridPosition& p) {
 
 void EditSession::afterEdit() {
     m_layout->setDataLength(m_document->length());
+    if (!m_document->lastEditKept()) {
+        const std::uint64_t budget = m_document->historyBudget();
+        m_message = "this change cannot be undone: it is larger than the undo memory of " +
+                    (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MiB"
+                                          : std::to_string(budget) + " bytes");
+    }
 }
 
 void EditSession::move(Motion motion, bool extend, std::uint64_t pageRows) {
