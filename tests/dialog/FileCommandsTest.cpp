@@ -161,7 +161,7 @@ TEST_F(FileCommands, FailedLoadsChangeNothing) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"read-only file", readOnly, "Permission denied"},
+        {"read-only file", readOnly, "the file is read-only"},
         {"locked by another process", locked, "in use by another program"},
         {"a folder", folder.path().string(), "folder"},
         {"missing folder", folder.file("nowhere/file.bin"), "does not exist"},
