@@ -19,6 +19,7 @@
 // forgotten, Modified stays TRUE until the next setModified(false).
 #pragma once
 
+#include "bytegrid/ByteLease.h"
 #include "bytegrid/ByteRange.h"
 #include "bytegrid/ChangeMarks.h"
 #include "bytegrid/EditHistory.h"
@@ -54,6 +55,9 @@ public:
     // Copies the bytes from offset on into out, as many as the buffer has; returns how many.
     std::size_t read(std::uint64_t offset, std::span<std::byte> out) const;
     [[nodiscard]] std::optional<std::byte> byteAt(std::uint64_t offset) const;
+    // The bytes in place, read-only, for a long read such as a search: while the lease lives
+    // the array is locked, so every edit is refused and the owner cannot resize it either.
+    [[nodiscard]] ByteLease lend() const { return ByteLease(array()); }
 
     // Edits. Each returns the range the new bytes occupy, or why nothing was changed. offset
     // may be the length (the end); overwrite extends the buffer when it runs past the end.
