@@ -8,7 +8,7 @@ namespace bytegrid {
 struct Appearance {
     COLORREF textColour = 0x000000; // 0x00BBGGRR
     COLORREF backColour = 0xFFFFFF;
-    bool ownColours = true; // else the palette's text and base colours
+    bool ownColours = false; // the two colours above, else the palette's
     bool upperCaseHex = true;
     bool focusRectangle = true;
     bool sunkenBorder = true;

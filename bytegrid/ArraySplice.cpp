@@ -107,14 +107,17 @@ std::size_t readArray(SAFEARRAY* array, std::uint64_t offset, std::span<std::byt
     return count;
 }
 
-win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
-                                std::span<const std::byte> removedBytes,
-                                std::span<const std::byte> inserted) {
+namespace {
+
+// removedBytes: the bytes removed, to put back should the array refuse to shrink; empty when
+// there is no copy of them.
+win::Expected<Done> splice(SAFEARRAY* array, std::uint64_t offset, std::uint64_t removed,
+                           std::span<const std::byte> inserted,
+                           std::span<const std::byte> removedBytes) {
     if (array == nullptr) {
         return win::Error{"there is no buffer to change"};
     }
     const std::uint64_t length = lengthOf(array);
-    const std::uint64_t removed = removedBytes.size();
     if (offset > length || removed > length - offset) {
         return win::Error{"cannot change " + std::to_string(removed) + " bytes at offset " +
                           hex(offset) + ": the buffer holds " + std::to_string(length)};
@@ -169,12 +172,32 @@ win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
             if (std::byte* data = access.data()) {
                 std::memmove(data + offset + removed, data + offset + added,
                              static_cast<std::size_t>(tail));
-                std::memcpy(data + offset, removedBytes.data(), static_cast<std::size_t>(removed));
+                if (removedBytes.size() == removed) {
+                    std::memcpy(data + offset, removedBytes.data(),
+                                static_cast<std::size_t>(removed));
+                } else {
+                    return win::Error{shrunk.error().message + "; the " +
+                                      std::to_string(removed) + " bytes at offset " + hex(offset) +
+                                      " were overwritten and are lost"};
+                }
             }
             return shrunk;
         }
     }
     return Done{};
+}
+
+} // namespace
+
+win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
+                                std::span<const std::byte> removed,
+                                std::span<const std::byte> inserted) {
+    return splice(array, offset, removed.size(), inserted, removed);
+}
+
+win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset, std::uint64_t removed,
+                                std::span<const std::byte> inserted) {
+    return splice(array, offset, removed, inserted, {});
 }
 
 } // namespace bytegrid

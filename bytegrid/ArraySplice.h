@@ -32,5 +32,11 @@ struct Done {};
 [[nodiscard]] win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
                                               std::span<const std::byte> removed,
                                               std::span<const std::byte> inserted);
+// The same without a copy of the removed bytes, for a change too large to keep. Should the
+// array refuse to shrink after the tail has moved (which the checks before make all but
+// impossible), the tail goes back but the removed bytes are lost, and the error says so.
+[[nodiscard]] win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset,
+                                              std::uint64_t removed,
+                                              std::span<const std::byte> inserted);
 
 } // namespace bytegrid

@@ -88,6 +88,11 @@ void setShort(VARIANT* result, SHORT value) {
     result->iVal = value;
 }
 
+void setLong(VARIANT* result, LONG value) {
+    reset(result, VT_I4);
+    result->lVal = value;
+}
+
 void setError(VARIANT* result, SCODE value) {
     reset(result, VT_ERROR);
     result->scode = value;

@@ -20,6 +20,7 @@ namespace bytegrid::dispatch {
 
 void setBool(VARIANT* result, bool value); // VARIANT_TRUE / VARIANT_FALSE
 void setShort(VARIANT* result, SHORT value);
+void setLong(VARIANT* result, LONG value);
 void setError(VARIANT* result, SCODE value);
 
 } // namespace bytegrid::dispatch

@@ -78,6 +78,23 @@ void Document::setModified(bool modified) {
     }
 }
 
+void Document::setHistoryBudget(std::optional<std::uint64_t> bytes) {
+    m_fixedBudget = bytes;
+    m_history.setBudget(historyBudget());
+}
+
+std::uint64_t Document::historyBudget() const {
+    if (m_fixedBudget) {
+        return *m_fixedBudget;
+    }
+    return std::max(kMinHistoryBudget, std::min(kMaxHistoryBudget, length()));
+}
+
+void Document::record(EditStep step, Merge merge) {
+    m_history.setBudget(historyBudget());
+    m_lastEditKept = m_history.record(std::move(step), merge);
+}
+
 win::Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                                            std::span<const std::byte> bytes, Merge merge) {
     noticeOwnerChanges();
@@ -89,6 +106,18 @@ win::Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t c
     if (offset > length || count > length - offset) {
         return win::Error{"cannot replace " + std::to_string(count) + " bytes at offset " +
                           std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    if (EditHistory::costOf(count, bytes.size()) > historyBudget()) {
+        // Too large to undo: no copy of the removed bytes is made at all.
+        win::Expected<Done> done = spliceArray(a, offset, count, bytes);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        m_history.clear();
+        m_lastEditKept = false;
+        m_changes.splice(offset, count, bytes.size());
+        return ByteRange{offset, offset + bytes.size()};
     }
     EditStep step;
     step.offset = offset;
@@ -105,7 +134,7 @@ win::Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t c
         return done.error();
     }
     remember();
-    m_history.record(std::move(step), merge);
+    record(std::move(step), merge);
     m_changes.splice(offset, count, bytes.size());
     return ByteRange{offset, offset + bytes.size()};
 }

@@ -12,8 +12,14 @@
 // The bytes written since the clean state are marked (changes()). Undo and redo work the marks
 // out again from the steps between the clean state and now, so bytes put back as they were lose
 // their marks; with no clean state to count from they only follow the edits.
+//
+// The history's budget is by default the buffer's size, but at least kMinHistoryBudget and at
+// most kMaxHistoryBudget. An edit larger than the budget is made without keeping its bytes: it
+// forgets the history and cannot be undone (lastEditKept() says so). Once the clean state is
+// forgotten, Modified stays TRUE until the next setModified(false).
 #pragma once
 
+#include "bytegrid/ByteLease.h"
 #include "bytegrid/ByteRange.h"
 #include "bytegrid/ChangeMarks.h"
 #include "bytegrid/EditHistory.h"
@@ -31,6 +37,9 @@ class Document {
 public:
     using Merge = EditHistory::Kind;
 
+    static constexpr std::uint64_t kMinHistoryBudget = std::uint64_t{64} << 20;
+    static constexpr std::uint64_t kMaxHistoryBudget = std::uint64_t{512} << 20;
+
     Document() = default;
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -46,6 +55,9 @@ public:
     // Copies the bytes from offset on into out, as many as the buffer has; returns how many.
     std::size_t read(std::uint64_t offset, std::span<std::byte> out) const;
     [[nodiscard]] std::optional<std::byte> byteAt(std::uint64_t offset) const;
+    // The bytes in place, read-only, for a long read such as a search: while the lease lives
+    // the array is locked, so every edit is refused and the owner cannot resize it either.
+    [[nodiscard]] ByteLease lend() const { return ByteLease(array()); }
 
     // Edits. Each returns the range the new bytes occupy, or why nothing was changed. offset
     // may be the length (the end); overwrite extends the buffer when it runs past the end.
@@ -67,6 +79,11 @@ public:
     // The next typing edit starts an undo step of its own.
     void sealEdit() { m_history.seal(); }
     [[nodiscard]] const EditHistory& history() const { return m_history; }
+    // A fixed budget instead of the one that follows the buffer's size; nothing goes back to it.
+    void setHistoryBudget(std::optional<std::uint64_t> bytes);
+    [[nodiscard]] std::uint64_t historyBudget() const;
+    // Whether the last edit can be undone; false when it was too large for the history.
+    [[nodiscard]] bool lastEditKept() const { return m_lastEditKept; }
 
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
@@ -81,6 +98,8 @@ private:
     void noticeOwnerChanges();
     void remember();
     win::Expected<ByteRange> apply(const EditStep& step, bool reverse);
+    // Records a change made, under the budget for the length now.
+    void record(EditStep step, Merge merge);
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
 
@@ -89,6 +108,8 @@ private:
     std::optional<EditHistory::StateId> m_cleanState = m_history.state();
     ChangeMarks m_changes;
     std::uint64_t m_generation = 0;
+    std::optional<std::uint64_t> m_fixedBudget;
+    bool m_lastEditKept = true;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;
     std::uint64_t m_knownLength = 0;

@@ -52,20 +52,58 @@ bool absorb(EditStep& first, const EditStep& next) {
 
 } // namespace
 
-void EditHistory::record(EditStep step, Kind kind) {
-    m_redo.clear();
+bool EditHistory::record(EditStep step, Kind kind) {
+    dropRedo();
     const bool typing = kind == Kind::Typing;
-    if (typing && m_open && !m_undo.empty() && absorb(m_undo.back().step, step)) {
-        m_undo.back().state = ++m_lastId;
-        return;
+    if (typing && m_open && !m_undo.empty()) {
+        Entry& last = m_undo.back();
+        const std::uint64_t before = costOf(last);
+        if (absorb(last.step, step)) {
+            last.state = ++m_lastId;
+            m_usage = m_usage - before + costOf(last);
+            trim();
+            return !m_undo.empty();
+        }
     }
     m_undo.push_back(Entry{std::move(step), ++m_lastId});
+    m_usage += costOf(m_undo.back());
     m_open = typing;
+    trim();
+    return !m_undo.empty();
+}
+
+void EditHistory::setBudget(std::uint64_t bytes) {
+    m_budget = bytes;
+    trim();
+}
+
+void EditHistory::dropRedo() {
+    for (const Entry& entry : m_redo) {
+        m_usage -= costOf(entry);
+    }
+    m_redo.clear();
+}
+
+void EditHistory::trim() {
+    if (m_usage <= m_budget) {
+        return;
+    }
+    dropRedo();
+    // The oldest step goes first; its content after it becomes where undo ends.
+    while (m_usage > m_budget && m_undo.size() > 1) {
+        m_usage -= costOf(m_undo.front());
+        m_base = m_undo.front().state;
+        m_undo.pop_front();
+    }
+    if (m_usage > m_budget) {
+        clear(); // the one step left is larger than the whole budget
+    }
 }
 
 void EditHistory::clear() {
     m_undo.clear();
     m_redo.clear();
+    m_usage = 0;
     m_base = ++m_lastId;
     m_open = false;
 }
@@ -126,11 +164,13 @@ std::optional<std::vector<EditHistory::Extent>> EditHistory::pathFrom(StateId fr
 
 std::size_t EditHistory::storedBytes() const {
     std::size_t total = 0;
-    for (const auto* entries : {&m_undo, &m_redo}) {
-        for (const Entry& entry : *entries) {
+    const auto add = [&total](const auto& entries) {
+        for (const Entry& entry : entries) {
             total += entry.step.removed.size() + entry.step.inserted.size();
         }
-    }
+    };
+    add(m_undo);
+    add(m_redo);
     return total;
 }
 

@@ -9,10 +9,15 @@
 // Each content the history can return to has a state id, so an owner can tell whether the
 // buffer is back at a state it saved: ids are never reused, and a step changed by typing gets a
 // new one.
+//
+// The history holds at most its budget of bytes: when a new step would pass it, the oldest
+// steps are forgotten, and a step that alone is larger forgets the whole history. A state
+// forgotten that way is never the current one again, so an owner's saved state stays unreached.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -29,12 +34,26 @@ public:
     using StateId = std::uint64_t;
     enum class Kind { Separate, Typing };
 
+    // What keeping a step costs beyond its bytes; counted so that many tiny steps stay bounded.
+    static constexpr std::uint64_t kStepOverhead = sizeof(EditStep) + 16;
+    [[nodiscard]] static constexpr std::uint64_t costOf(std::uint64_t removed,
+                                                        std::uint64_t inserted) {
+        return removed + inserted + kStepOverhead;
+    }
+
     EditHistory() = default;
     EditHistory(const EditHistory&) = delete;
     EditHistory& operator=(const EditHistory&) = delete;
 
-    // A change that has been made. Drops what could have been redone.
-    void record(EditStep step, Kind kind);
+    // A change that has been made. Drops what could have been redone, and the oldest steps as
+    // far as the budget needs; false when the step itself passed the budget, so that nothing is
+    // kept and the change cannot be undone.
+    bool record(EditStep step, Kind kind);
+    // Forgets the oldest steps until the history fits.
+    void setBudget(std::uint64_t bytes);
+    [[nodiscard]] std::uint64_t budget() const { return m_budget; }
+    // What the steps cost the budget now.
+    [[nodiscard]] std::uint64_t usage() const { return m_usage; }
     void seal() { m_open = false; }
     // Forgets every step: the content now is a new state.
     void clear();
@@ -68,8 +87,16 @@ private:
         StateId state; // of the content after the step
     };
 
-    std::vector<Entry> m_undo;
+    static std::uint64_t costOf(const Entry& entry) {
+        return costOf(entry.step.removed.size(), entry.step.inserted.size());
+    }
+    void dropRedo();
+    void trim();
+
+    std::deque<Entry> m_undo; // oldest first
     std::vector<Entry> m_redo;
+    std::uint64_t m_budget = UINT64_MAX;
+    std::uint64_t m_usage = 0;
     StateId m_base = 0; // the content before the first step
     StateId m_lastId = 0;
     bool m_open = false;

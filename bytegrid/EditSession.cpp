@@ -115,6 +115,12 @@ void EditSession::place(const GridPosition& p) {
 
 void EditSession::afterEdit() {
     m_layout->setDataLength(m_document->length());
+    if (!m_document->lastEditKept()) {
+        const std::uint64_t budget = m_document->historyBudget();
+        m_message = "this change cannot be undone: it is larger than the undo memory of " +
+                    (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MiB"
+                                          : std::to_string(budget) + " bytes");
+    }
 }
 
 void EditSession::move(Motion motion, bool extend, std::uint64_t pageRows) {
@@ -185,13 +191,14 @@ bool EditSession::find(const std::vector<std::byte>& bytes, const SearchProgress
     }
     const std::optional<ByteRange> selected = selection();
     const std::uint64_t from = selected ? selected->begin + 1 : edge();
+    const ByteLease lease = m_document->lend();
     SearchWatch watch(progress);
-    std::optional<std::uint64_t> found =
-        findBytes(*m_document, bytes, from, kWholeBuffer, watch.pass());
+    std::optional<std::uint64_t> found = findIn(lease.bytes(), bytes, from, kWholeBuffer,
+                                                SearchDirection::Forward, {{}, watch.pass()});
     bool wrapped = false;
     if (!found && !watch.stopped() && from > 0) {
         // Only the matches before the first pass's start are left.
-        found = findBytes(*m_document, bytes, 0, from, watch.pass());
+        found = findIn(lease.bytes(), bytes, 0, from, SearchDirection::Forward, {{}, watch.pass()});
         wrapped = found.has_value();
     }
     if (watch.stopped()) {
@@ -209,13 +216,15 @@ bool EditSession::findPrevious(const std::vector<std::byte>& bytes,
     }
     const std::optional<ByteRange> selected = selection();
     const std::uint64_t before = selected ? selected->begin : edge();
+    const ByteLease lease = m_document->lend();
     SearchWatch watch(progress);
     std::optional<std::uint64_t> found =
-        findBytesBefore(*m_document, bytes, before, 0, watch.pass());
+        findIn(lease.bytes(), bytes, 0, before, SearchDirection::Backward, {{}, watch.pass()});
     bool wrapped = false;
     if (!found && !watch.stopped()) {
         // Only the matches from the first pass's end on are left.
-        found = findBytesBefore(*m_document, bytes, kWholeBuffer, before, watch.pass());
+        found = findIn(lease.bytes(), bytes, before, kWholeBuffer, SearchDirection::Backward,
+                       {{}, watch.pass()});
         wrapped = found.has_value();
     }
     if (watch.stopped()) {

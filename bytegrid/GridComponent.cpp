@@ -25,6 +25,8 @@ bool isPropertyDispid(DISPID dispid) {
     case kDispidAddressDigits:
     case kDispidDataDigits:
     case kDispidColumns:
+    case kDispidBackColor:
+    case kDispidForeColor:
         return true;
     default:
         return false;
@@ -79,12 +81,40 @@ HRESULT GridComponent::getProperty(DISPID dispid, VARIANT* result) {
         syncLayout();
         dispatch::setShort(result, static_cast<SHORT>(m_layout->columns()));
         return S_OK;
+    case kDispidBackColor:
+        dispatch::setLong(result, static_cast<LONG>(m_state.backColour));
+        return S_OK;
+    case kDispidForeColor:
+        dispatch::setLong(result, static_cast<LONG>(m_state.textColour));
+        return S_OK;
     default:
         return DISP_E_MEMBERNOTFOUND;
     }
 }
 
+HRESULT GridComponent::putColour(DISPID dispid, const VARIANT& value) {
+    LONG colour = 0;
+    if (const HRESULT hr = dispatch::toLong(value, colour); FAILED(hr)) {
+        return hr;
+    }
+    // Colours of the system's table (high byte set) are the desktop's, which the grid already
+    // follows; only plain colours are taken.
+    if (colour < 0 || colour > 0xFFFFFF) {
+        return E_INVALIDARG;
+    }
+    (dispid == kDispidBackColor ? m_state.backColour : m_state.textColour) =
+        static_cast<COLORREF>(colour);
+    m_state.flags &= ~static_cast<DWORD>(kSystemColours);
+    if (m_view) {
+        m_view->setAppearance(appearance());
+    }
+    return S_OK;
+}
+
 HRESULT GridComponent::putProperty(DISPID dispid, const VARIANT& value) {
+    if (dispid == kDispidBackColor || dispid == kDispidForeColor) {
+        return putColour(dispid, value);
+    }
     bool flag = false;
     SHORT number = 0;
     const bool isBool =
@@ -201,7 +231,7 @@ Appearance GridComponent::appearance() const {
     Appearance a;
     a.textColour = m_state.textColour;
     a.backColour = m_state.backColour;
-    a.ownColours = (m_state.flags & kOwnColours) != 0;
+    a.ownColours = (m_state.flags & kSystemColours) == 0;
     a.upperCaseHex = (m_state.flags & kUpperCaseHex) != 0;
     a.focusRectangle = (m_state.flags & kFocusRectangle) != 0;
     a.sunkenBorder = m_state.border == BorderStyle::Sunken;

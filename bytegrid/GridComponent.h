@@ -40,6 +40,7 @@ public:
 private:
     HRESULT getProperty(DISPID dispid, VARIANT* result);
     HRESULT putProperty(DISPID dispid, const VARIANT& value);
+    HRESULT putColour(DISPID dispid, const VARIANT& value);
     HRESULT attachData(DISPPARAMS* params, VARIANT* result);
     void apply(const PersistedState& state);
     // Brings the layout up to date with the buffer and, without a window, with the extent.

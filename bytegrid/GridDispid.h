@@ -13,6 +13,10 @@ enum GridDispid : DISPID {
     kDispidDataDigits = 6,    // VT_I2: 2, 4 or 8
     kDispidColumns = 7,       // VT_I2: 1..100, or 0 = automatic (reads back the count in effect)
     kDispidAttachData = 9,    // method (VT_VARIANT | VT_BYREF, VT_I4) returning VT_ERROR
+    // The stock colour properties, VT_I4 colours 0x00BBGGRR. Setting either gives the grid its
+    // own colours in place of the desktop's.
+    kDispidBackColor = -501,
+    kDispidForeColor = -513,
 };
 
 } // namespace bytegrid

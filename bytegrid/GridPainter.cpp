@@ -89,6 +89,10 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
     const int cell = layout.cellWidth();
     const int height = layout.rowHeight();
     const RowText line = formatRow(m_session.document(), layout, row, m_frame.upperCase);
+    if (row % 2 == 1 && m_colours.alternateBack != m_colours.back) {
+        m_painter.fillRect(QRect(0, top, m_frame.viewport.width(), height),
+                           m_colours.alternateBack);
+    }
 
     // The selection's band, over whole units where it covers them.
     QRegion selected;
@@ -210,13 +214,13 @@ void GridPainter::paintCursor() {
     const QRect cell = cellRect(cursor, top);
     m_painter.setBrush(Qt::NoBrush);
     if (!m_frame.focused) {
-        m_painter.setPen(QPen(m_colours.text, 1));
+        m_painter.setPen(QPen(m_colours.cursor, 1));
         m_painter.drawRect(cell.adjusted(0, 0, -1, -1));
     } else if (m_session.insertMode()) {
         m_painter.fillRect(QRect(cell.left(), cell.top(), kInsertBarWidth, cell.height()),
-                           m_colours.text);
+                           m_colours.cursor);
     } else {
-        m_painter.fillRect(cell, m_colours.text);
+        m_painter.fillRect(cell, m_colours.cursor);
         if (const std::optional<std::byte> value = m_session.document().byteAt(cursor.offset)) {
             const auto byte = static_cast<unsigned>(*value);
             char shown = '.';
@@ -231,7 +235,7 @@ void GridPainter::paintCursor() {
     }
     const GridPosition twin{cursor.offset, 0, cursor.area == Area::Hex ? Area::Ascii : Area::Hex};
     if (m_layout.showsAscii() && m_layout.isValid(twin)) {
-        m_painter.setPen(QPen(m_colours.text, 1, Qt::DotLine));
+        m_painter.setPen(QPen(m_colours.cursor, 1, Qt::DotLine));
         m_painter.drawRect(twinRect(cursor, top).adjusted(0, 0, -1, -1));
     }
 }
@@ -240,8 +244,8 @@ void GridPainter::paintHeader() {
     // A faint band and a rule set the header apart from the rows, in any colours.
     const Layout& layout = m_layout;
     const QRect band(0, 0, m_frame.viewport.width(), layout.headerHeight());
-    m_painter.fillRect(band, m_colours.band);
-    m_painter.setPen(m_colours.text);
+    m_painter.fillRect(band, m_colours.bandBack);
+    m_painter.setPen(m_colours.bandText);
     m_painter.drawLine(band.bottomLeft(), band.bottomRight());
     const HeaderText header = formatHeader(layout, m_frame.upperCase);
     const int dx = m_frame.dx;
@@ -261,8 +265,8 @@ void GridPainter::paintStatus() {
     const QRect rows = rowsRect(layout, m_frame.viewport);
     const QRect band(0, rows.bottom() + 1, m_frame.viewport.width(),
                      m_frame.viewport.height() - rows.bottom() - 1);
-    m_painter.fillRect(band, m_colours.band);
-    m_painter.setPen(m_colours.text);
+    m_painter.fillRect(band, m_colours.bandBack);
+    m_painter.setPen(m_colours.bandText);
     m_painter.drawLine(band.topLeft(), band.topRight());
     StatusInfo info;
     info.hasBuffer = m_session.document().hasBuffer();

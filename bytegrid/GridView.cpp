@@ -32,19 +32,6 @@ namespace bytegrid {
 
 namespace {
 
-QColor colourOf(COLORREF colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>(colour >> 8 & 0xFF),
-                  static_cast<int>(colour >> 16 & 0xFF));
-}
-
-QColor mixed(const QColor& base, const QColor& tint, float share) {
-    QColor c;
-    c.setRgbF(base.redF() * (1 - share) + tint.redF() * share,
-              base.greenF() * (1 - share) + tint.greenF() * share,
-              base.blueF() * (1 - share) + tint.blueF() * share);
-    return c;
-}
-
 constexpr int kWheelRowsPerNotch = 3;
 constexpr int kWheelNotch = 120;
 
@@ -265,19 +252,10 @@ void GridView::paintEvent(QPaintEvent* event) {
         m_layout->displayedRowCount() != m_scrolledRows) {
         updateScrollBars(); // the owner resized its array behind the grid's back
     }
-    const bool own = m_appearance.ownColours;
-    const QPalette::ColorGroup group = isEnabled() ? QPalette::Active : QPalette::Disabled;
-    GridColours colours;
-    colours.back = own ? colourOf(m_appearance.backColour) : palette().color(group, QPalette::Base);
-    // A disabled grid greys its text whatever its own colours.
-    colours.text = own && isEnabled() ? colourOf(m_appearance.textColour)
-                                      : palette().color(group, QPalette::Text);
-    colours.band = mixed(colours.back, colours.text, 0.1F);
-    colours.selectionBack = palette().color(group, QPalette::Highlight);
-    colours.selectionText = palette().color(group, QPalette::HighlightedText);
-    colours.changedText = !isEnabled()                      ? colours.text
-                          : colours.back.lightness() >= 128 ? QColor(0xC0, 0x00, 0x00)
-                                                            : QColor(0xFF, 0x70, 0x70);
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    const GridColours colours = gridColours(palette(), group, m_appearance);
 
     GridFrame frame;
     frame.area = event->rect();
@@ -294,6 +272,23 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     GridPainter gridPainter(painter, *m_session, colours, frame);
     m_lastPaintedRows = gridPainter.paint();
+}
+
+void GridView::changeEvent(QEvent* event) {
+    QAbstractScrollArea::changeEvent(event);
+    switch (event->type()) {
+    case QEvent::PaletteChange:
+    case QEvent::EnabledChange:
+    case QEvent::ActivationChange:
+        viewport()->update();
+        break;
+    case QEvent::StyleChange:
+        // The frame and the scroll bar may have changed width, and with them the columns.
+        refresh();
+        break;
+    default:
+        break;
+    }
 }
 
 void GridView::resizeEvent(QResizeEvent* event) {

@@ -33,11 +33,13 @@ namespace bytegrid {
 
 // Bits of the flags field. Bits not named here must be clear.
 enum StateFlag : DWORD {
-    kUpperCaseHex = 0x01,  // hex digits and addresses in upper case (else lower case)
-    kOwnColours = 0x08,    // paint with the stored colours (else the palette's text and base)
+    kUpperCaseHex = 0x01, // hex digits and addresses in upper case (else lower case)
+    // Paint with the desktop's palette; the stored colours are the classic window text on window
+    // that a container without a palette would show. Clear: the stored colours are the grid's own.
+    kSystemColours = 0x08,
     kFocusRectangle = 0x80 // frame the data area while the grid has the keyboard focus
 };
-inline constexpr DWORD kKnownStateFlags = kUpperCaseHex | kOwnColours | kFocusRectangle;
+inline constexpr DWORD kKnownStateFlags = kUpperCaseHex | kSystemColours | kFocusRectangle;
 
 enum class BorderStyle : WORD { None = 0, Sunken = 1 };
 
@@ -70,7 +72,7 @@ struct PersistedState {
 
     DWORD extentWidth = 8340;
     DWORD extentHeight = 6900;
-    DWORD flags = kUpperCaseHex | kOwnColours | kFocusRectangle;
+    DWORD flags = kUpperCaseHex | kSystemColours | kFocusRectangle;
     COLORREF textColour = 0x000000;
     COLORREF backColour = 0xFFFFFF;
     BorderStyle border = BorderStyle::Sunken;

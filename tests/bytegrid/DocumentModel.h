@@ -1,7 +1,8 @@
 // A plain model of the document's edits and history, for checking the real document over
 // random sequences of operations (a GoogleTest here, and a libFuzzer target in tests/fuzz).
 // It keeps every state as a whole copy and undoes by going back a copy, so it is obviously
-// right and far too slow for anything but small buffers.
+// right and far too slow for anything but small buffers. With a budget it forgets the oldest
+// states as the document's history must, from what each step would cost to keep.
 #pragma once
 
 #include "bytegrid/Document.h"
@@ -30,7 +31,8 @@ struct Op {
 
 class DocumentModel {
 public:
-    explicit DocumentModel(Content initial) : m_states{std::move(initial)} {}
+    explicit DocumentModel(Content initial, std::optional<std::uint64_t> budget = std::nullopt)
+        : m_states{std::move(initial)}, m_budget(budget) {}
 
     // Applies op as the document should; false when the document should refuse it.
     bool apply(const Op& op) {
@@ -68,6 +70,8 @@ public:
     [[nodiscard]] bool modified() const { return m_clean != m_current; }
     [[nodiscard]] bool canUndo() const { return m_current > 0; }
     [[nodiscard]] bool canRedo() const { return m_current + 1 < m_states.size(); }
+    // Whether the last edit was kept for undo.
+    [[nodiscard]] bool lastEditKept() const { return m_lastKept; }
 
 private:
     struct Range {
@@ -100,16 +104,16 @@ private:
         }
         const std::vector<std::byte> inserted =
             op.kind == OpKind::Erase ? std::vector<std::byte>{} : op.bytes;
-        const auto at = next.begin() + static_cast<std::ptrdiff_t>(op.offset);
-        next.erase(at, at + static_cast<std::ptrdiff_t>(removed));
-        Content bytes;
-        for (const std::byte b : inserted) {
-            bytes.push_back(static_cast<unsigned char>(b));
+        if (m_budget && EditHistory::costOf(removed, inserted.size()) > *m_budget) {
+            applySplice(next, op.offset, removed, inserted);
+            forgetAllBut(std::move(next));
+            return true;
         }
-        next.insert(next.begin() + static_cast<std::ptrdiff_t>(op.offset), bytes.begin(),
-                    bytes.end());
+        applySplice(next, op.offset, removed, inserted);
+        m_lastKept = true;
 
         m_states.resize(m_current + 1); // drops what could have been redone
+        m_costs.resize(m_current);
         if (m_clean && *m_clean > m_current) {
             m_clean.reset();
         }
@@ -121,19 +125,74 @@ private:
             if (m_clean == m_current) {
                 m_clean.reset();
             }
+            const std::uint64_t before = m_states[m_current - 1].size();
             m_states[m_current] = std::move(next);
             m_open = Range{std::min(m_open->begin, op.offset),
                            std::max(m_open->end, end) + inserted.size() - removed};
+            // The merged step inserts the open range and removes what was there before.
+            const std::uint64_t mergedInserted = m_open->end - m_open->begin;
+            m_costs.back() = EditHistory::costOf(
+                mergedInserted + before - m_states[m_current].size(), mergedInserted);
         } else {
             m_states.push_back(std::move(next));
+            m_costs.push_back(EditHistory::costOf(removed, inserted.size()));
             ++m_current;
             m_open = op.typing ? std::optional(Range{op.offset, op.offset + inserted.size()})
                                : std::nullopt;
         }
+        trim();
         return true;
     }
 
+    static void applySplice(Content& content, std::uint64_t offset, std::uint64_t removed,
+                            const std::vector<std::byte>& inserted) {
+        const auto at = content.begin() + static_cast<std::ptrdiff_t>(offset);
+        content.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+        Content bytes;
+        for (const std::byte b : inserted) {
+            bytes.push_back(static_cast<unsigned char>(b));
+        }
+        content.insert(content.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin(),
+                       bytes.end());
+    }
+
+    // The history starts again at content, which cannot be undone; the clean state is gone.
+    void forgetAllBut(Content content) {
+        m_states = {std::move(content)};
+        m_costs.clear();
+        m_current = 0;
+        m_clean.reset();
+        m_open.reset();
+        m_lastKept = false;
+    }
+
+    // Forgets the oldest states while the steps between them cost more than the budget.
+    void trim() {
+        if (!m_budget) {
+            return;
+        }
+        std::uint64_t total = 0;
+        for (const std::uint64_t cost : m_costs) {
+            total += cost;
+        }
+        while (total > *m_budget && m_costs.size() > 1) {
+            total -= m_costs.front();
+            m_costs.erase(m_costs.begin());
+            m_states.erase(m_states.begin());
+            --m_current;
+            if (m_clean) {
+                m_clean = *m_clean == 0 ? std::nullopt : std::optional(*m_clean - 1);
+            }
+        }
+        if (total > *m_budget) {
+            forgetAllBut(m_states[m_current]);
+        }
+    }
+
     std::vector<Content> m_states;
+    std::vector<std::uint64_t> m_costs; // of the step into each state after the first
+    std::optional<std::uint64_t> m_budget;
+    bool m_lastKept = true;
     std::size_t m_current = 0;
     std::optional<std::size_t> m_clean = 0;
     std::optional<Range> m_open; // the open typing step's bytes, after it
@@ -192,6 +251,10 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
         if (static_cast<unsigned char>(got[i]) != want[i]) {
             return "byte " + std::to_string(i) + " differs";
         }
+    }
+    if (done && op.kind <= OpKind::Replace && document.lastEditKept() != model.lastEditKept()) {
+        return std::string("the edit was ") + (document.lastEditKept() ? "" : "not ") +
+               "kept for undo, the model disagrees";
     }
     if (document.isModified() != model.modified()) {
         return std::string("modified ") + (document.isModified() ? "TRUE" : "FALSE") +

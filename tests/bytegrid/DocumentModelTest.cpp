@@ -54,7 +54,8 @@ private:
     std::uint64_t m_last = 0;
 };
 
-void runSequence(std::uint32_t seed, std::size_t initialLength, int steps) {
+void runSequence(std::uint32_t seed, std::size_t initialLength, int steps,
+                 std::optional<std::uint64_t> budget = std::nullopt) {
     std::vector<unsigned char> initial(initialLength);
     for (std::size_t i = 0; i < initialLength; ++i) {
         initial[i] = static_cast<unsigned char>(i * 31 + seed);
@@ -63,7 +64,8 @@ void runSequence(std::uint32_t seed, std::size_t initialLength, int steps) {
     buffer.assign(initial);
     Document document;
     document.attach(&buffer.variant);
-    model::DocumentModel model(initial);
+    document.setHistoryBudget(budget);
+    model::DocumentModel model(initial, budget);
     RandomOps ops(seed);
     for (int step = 0; step < steps; ++step) {
         const Op op = ops.next(document.length());
@@ -79,6 +81,18 @@ void runSequence(std::uint32_t seed, std::size_t initialLength, int steps) {
 TEST(DocumentModel, RandomSequencesOnSmallBuffers) {
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
         runSequence(seed, seed % 17, 400);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+// A budget of a few steps: the oldest are forgotten, large edits cannot be undone, and a
+// forgotten clean state leaves Modified TRUE.
+TEST(DocumentModel, RandomSequencesUnderATinyHistoryBudget) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        const std::uint64_t budget = 3 * EditHistory::kStepOverhead + seed % 40;
+        runSequence(seed, seed % 23, 300, budget);
         if (HasFatalFailure()) {
             return;
         }

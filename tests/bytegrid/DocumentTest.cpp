@@ -310,6 +310,74 @@ TEST(DocumentHistory, HoldsOnlyTheBytesEachEditTouched) {
     EXPECT_EQ(document.history().storedBytes(), 8u) << "kept for redo";
 }
 
+TEST(DocumentHistory, BudgetFollowsTheBufferBetweenItsBounds) {
+    constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+    for (const auto& [length, budget] : std::vector<std::pair<ULONG, std::uint64_t>>{
+             {5, 64 * kMiB}, {100 * kMiB, 100 * kMiB}, {600 * kMiB, 512 * kMiB}}) {
+        OwnedBuffer buffer;
+        ASSERT_TRUE(buffer.allocate(length)); // mapped, never touched
+        Document document;
+        document.attach(&buffer.variant);
+        EXPECT_EQ(document.historyBudget(), budget) << length;
+        document.setHistoryBudget(1000);
+        EXPECT_EQ(document.historyBudget(), 1000u);
+    }
+}
+
+// A budget that holds two one-byte steps.
+constexpr std::uint64_t kTwoSteps = 2 * EditHistory::costOf(1, 1);
+
+TEST_F(DocumentEditing, ForgetsTheOldestStepsPastTheBudget) {
+    document.setHistoryBudget(kTwoSteps);
+    for (const int value : {10, 20, 30}) {
+        ASSERT_TRUE(document.overwrite(static_cast<std::uint64_t>(value / 10), bytesOf({value})));
+        EXPECT_TRUE(document.lastEditKept());
+    }
+    EXPECT_LE(document.history().usage(), kTwoSteps);
+    ASSERT_TRUE(document.undo());
+    ASSERT_TRUE(document.undo());
+    EXPECT_FALSE(document.undo()) << "the first step is forgotten";
+    EXPECT_EQ(contentOf(document), (Bytes{1, 10, 3, 4, 5}));
+    EXPECT_TRUE(document.isModified()) << "the attached state cannot be reached again";
+    EXPECT_TRUE(document.changes().contains(1)) << "marks keep following the edits";
+    ASSERT_TRUE(document.redo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(contentOf(document), (Bytes{1, 10, 20, 30, 5}));
+    document.setModified(false);
+    EXPECT_FALSE(document.isModified());
+}
+
+TEST_F(DocumentEditing, AnEditLargerThanTheBudgetIsMadeButCannotBeUndone) {
+    document.setHistoryBudget(kTwoSteps);
+    ASSERT_TRUE(document.overwrite(0, bytesOf({9})));
+    document.setModified(false);
+    ASSERT_TRUE(document.overwrite(0, bytesOf({8})));
+    const std::vector<std::byte> large(2 * kTwoSteps, std::byte{7});
+    ASSERT_TRUE(document.replace(1, 3, large));
+    EXPECT_FALSE(document.lastEditKept());
+    EXPECT_EQ(document.length(), 2 + large.size());
+    EXPECT_FALSE(document.canUndo()) << "the history is forgotten, not just this step";
+    EXPECT_EQ(document.history().storedBytes(), 0u) << "no copy of the removed bytes";
+    EXPECT_TRUE(document.isModified());
+    EXPECT_TRUE(document.changes().contains(1));
+    ASSERT_TRUE(document.overwrite(0, bytesOf({6})));
+    EXPECT_TRUE(document.lastEditKept()) << "a small edit after it is kept again";
+    ASSERT_TRUE(document.undo());
+    EXPECT_TRUE(document.isModified()) << "the saved state stays out of reach";
+}
+
+TEST_F(DocumentEditing, ATypingRunThatOutgrowsTheBudgetForgetsTheHistory) {
+    document.setHistoryBudget(EditHistory::costOf(0, 4));
+    for (std::uint64_t at = 5; at < 9; ++at) {
+        ASSERT_TRUE(document.insert(at, bytesOf({0xAA}), Document::Merge::Typing));
+        EXPECT_TRUE(document.lastEditKept()) << at;
+    }
+    ASSERT_TRUE(document.insert(9, bytesOf({0xAA}), Document::Merge::Typing));
+    EXPECT_FALSE(document.lastEditKept());
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_EQ(document.length(), 10u);
+}
+
 TEST_F(DocumentEditing, EditsAnArrayHeldByReference) {
     VARIANT reference;
     reference.vt = VT_BYREF | VT_ARRAY | VT_UI1;

@@ -255,6 +255,22 @@ TEST_F(EditSessionTest, RefusalsSayWhyAndChangeNothing) {
     EXPECT_EQ(session.message(), "there is no buffer to edit");
 }
 
+TEST_F(EditSessionTest, AnEditTooLargeToUndoSaysSoInTheStatusRow) {
+    document->setHistoryBudget(EditHistory::costOf(2, 0));
+    session.moveTo(hex(1, 0), false);
+    session.move(Motion::Right, true);
+    session.move(Motion::Right, true);
+    ASSERT_TRUE(session.eraseSelection());
+    EXPECT_EQ(session.message(), "");
+    session.selectAll();
+    ASSERT_TRUE(session.eraseSelection());
+    EXPECT_EQ(session.message(), "this change cannot be undone: it is larger than the undo "
+                                 "memory of " +
+                                     std::to_string(EditHistory::costOf(2, 0)) + " bytes");
+    EXPECT_FALSE(session.undo());
+    EXPECT_EQ(content(), Bytes{});
+}
+
 TEST_F(EditSessionTest, FollowsTheOwnersArray) {
     session.move(Motion::End, false);
     session.move(Motion::Left, true);

@@ -204,6 +204,7 @@ TEST_F(GridComponentTest, LoadAppliesTheStateOrFallsBackToDefaults) {
     EXPECT_TRUE(LinesFit(view->font(), 20));
     EXPECT_FALSE(view->appearance().upperCaseHex);
     EXPECT_FALSE(view->appearance().focusRectangle);
+    EXPECT_TRUE(view->appearance().ownColours) << "without the system-colours flag";
 
     std::vector<std::byte> shortStream = templateState();
     shortStream.pop_back();
@@ -213,6 +214,30 @@ TEST_F(GridComponentTest, LoadAppliesTheStateOrFallsBackToDefaults) {
     EXPECT_EQ(view->frameShadow(), QFrame::Sunken) << "the defaults reach the live view";
     EXPECT_TRUE(LinesFit(view->font(), 14));
     EXPECT_EQ(columns(), 8);
+}
+
+// The template's state means the desktop's colours; a caller that sets a colour through the
+// stock properties gets its own.
+TEST_F(GridComponentTest, DesktopColoursUntilACallerSetsItsOwn) {
+    constexpr DISPID kBackColor = -501;
+    constexpr DISPID kForeColor = -513;
+    createWindow(RECT{0, 0, 500, 200});
+    GridView* view = component->view();
+    EXPECT_FALSE(view->appearance().ownColours);
+    VARIANT result;
+    ASSERT_EQ(getProperty(*component, kBackColor, result), S_OK);
+    EXPECT_EQ(result.vt, VT_I4);
+    EXPECT_EQ(result.lVal, 0xFFFFFF);
+
+    EXPECT_EQ(putProperty(*component, kForeColor, longValue(0x80000008)), E_INVALIDARG)
+        << "a system colour index is not a colour of its own";
+    EXPECT_FALSE(view->appearance().ownColours);
+    ASSERT_EQ(putProperty(*component, kForeColor, longValue(0x0000FF)), S_OK);
+    EXPECT_TRUE(view->appearance().ownColours);
+    EXPECT_EQ(view->appearance().textColour, 0x0000FFu);
+    EXPECT_EQ(view->appearance().backColour, 0xFFFFFFu);
+    ASSERT_EQ(getProperty(*component, kForeColor, result), S_OK);
+    EXPECT_EQ(result.lVal, 0x0000FF);
 }
 
 TEST_F(GridComponentTest, SurvivesEitherSideGoingFirst) {

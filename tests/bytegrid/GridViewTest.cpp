@@ -1,20 +1,28 @@
 // The grid's widget offscreen: what it paints, how much of it, and scrolling past 2^31 rows.
 #include "bytegrid/GridView.h"
 
+#include "bytegrid/Contrast.h"
+
 #include "FontCheck.h"
 #include "GridTestData.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QWheelEvent>
 
 #include <QFontMetrics>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace bytegrid {
 namespace {
@@ -65,6 +73,7 @@ TEST_F(GridViewTest, PaintsTextInTheStoredColoursOnlyWhereRowsAre) {
     Appearance appearance;
     appearance.textColour = 0x0000FF; // COLORREF: red in the low byte
     appearance.backColour = 0x00FF00; // green
+    appearance.ownColours = true;
     appearance.focusRectangle = false;
     view->setAppearance(appearance);
     showView();
@@ -119,6 +128,7 @@ TEST_F(GridViewTest, ChangedBytesStandOutUntilSaved) {
 TEST_F(GridViewTest, HeaderShowsTheColumnsInUseWithoutABuffer) {
     Appearance appearance;
     appearance.textColour = 0x0000FF;
+    appearance.ownColours = true;
     appearance.focusRectangle = false;
     view->setAppearance(appearance);
     layout->setRequestedColumns(4);
@@ -152,16 +162,128 @@ TEST_F(GridViewTest, HeaderShowsTheColumnsInUseWithoutABuffer) {
     EXPECT_GT(inkIn(bare, layout->unitX(0), layout->unitX(3) + layout->unitWidth()), 10);
 }
 
-TEST_F(GridViewTest, PaletteColoursWhenNotOwnColours) {
-    buffer.assign({0x41});
-    Appearance appearance;
-    appearance.ownColours = false;
-    appearance.backColour = 0x00FF00;
-    view->setAppearance(appearance);
+// A dark theme's palette, as a desktop sets it for every window.
+QPalette darkPalette() {
+    QPalette palette(QColor(0x35, 0x35, 0x35), QColor(0x30, 0x30, 0x30));
+    const std::pair<QPalette::ColorRole, QColor> roles[] = {
+        {QPalette::Base, QColor(0x24, 0x24, 0x24)},
+        {QPalette::AlternateBase, QColor(0x2E, 0x2E, 0x2E)},
+        {QPalette::Text, QColor(0xE0, 0xE0, 0xE0)},
+        {QPalette::Button, QColor(0x40, 0x40, 0x40)},
+        {QPalette::ButtonText, QColor(0xF0, 0xF0, 0xF0)},
+        {QPalette::Highlight, QColor(0x2A, 0x5A, 0xA0)},
+        {QPalette::HighlightedText, Qt::white},
+    };
+    for (const auto& [role, colour] : roles) {
+        palette.setColor(QPalette::Active, role, colour);
+        palette.setColor(QPalette::Inactive, role, colour);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
+    return palette;
+}
+
+// The commonest colour in rect, and the greatest contrast any pixel there has against it.
+std::pair<QColor, double> backgroundAndInk(const QImage& image, const QRect& rect) {
+    std::map<QRgb, int> counts;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            ++counts[image.pixel(x, y)];
+        }
+    }
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](auto& a, auto& b) { return a.second < b.second; });
+    const QColor back = QColor::fromRgb(most->first);
+    double ink = 1.0;
+    for (const auto& [rgb, count] : counts) {
+        ink = std::max(ink, contrastRatio(QColor::fromRgb(rgb), back));
+    }
+    return {back, ink};
+}
+
+TEST_F(GridViewTest, DarkPaletteCellsHeaderAndStatusRow) {
+    std::vector<BYTE> bytes(40, 0x41);
+    buffer.assign(bytes); // rows 0 and 1 whole, row 2 half
+    ASSERT_TRUE(document->overwrite(20, std::array{std::byte{0x5A}}));
+    const QPalette palette = darkPalette();
+    view->setPalette(palette);
     showView();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
     const QImage image = paint();
-    const QColor base = view->palette().color(QPalette::Base);
-    EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), base);
+    const int top = layout->headerHeight();
+    const int height = layout->rowHeight();
+    const int width = image.width();
+    const QRect header(0, 0, width, top - 1); // above its rule
+    const QRect row0(layout->digitX(2, 0), top, width - layout->digitX(2, 0), height);
+    const QRect row1(0, top + height, layout->digitX(4, 0), height); // before the change
+    const QRect status(0, image.height() - layout->statusHeight() + 1, width,
+                       layout->statusHeight() - 1);
+    const struct {
+        const char* name;
+        QRect rect;
+        QPalette::ColorRole background;
+    } regions[] = {{"header", header, QPalette::Button},
+                   {"row 0", row0, QPalette::Base},
+                   {"row 1", row1, QPalette::AlternateBase},
+                   {"status row", status, QPalette::Button}};
+    for (const auto& region : regions) {
+        const auto [back, ink] = backgroundAndInk(image, region.rect);
+        EXPECT_EQ(back, palette.color(region.background)) << region.name;
+        EXPECT_GE(ink, kReadableContrast) << region.name << ": its text";
+    }
+    // Inside the focus cue, which frames the rows.
+    const QRect empty(3, top + 4 * height, width - 6,
+                      image.height() - layout->statusHeight() - top - 4 * height - 3);
+    EXPECT_EQ(backgroundAndInk(image, empty), std::make_pair(palette.color(QPalette::Base), 1.0))
+        << "nothing but Base below the rows";
+
+    // The cursor (byte 0) and the change mark (byte 20) against the rows they sit on.
+    const QRect cursor(layout->digitX(0, 0), top, layout->cellWidth(), height);
+    const auto [cursorFill, cursorInk] = backgroundAndInk(image, cursor);
+    EXPECT_GE(contrastRatio(cursorFill, palette.color(QPalette::Base)), kReadableContrast);
+    EXPECT_GE(cursorInk, kReadableContrast) << "its digit";
+    const QRect changed(layout->digitX(20, 0), top + height, 2 * layout->cellWidth(), height);
+    bool readableRed = false;
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+        for (int x = changed.left(); x <= changed.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            readableRed =
+                readableRed || (c.red() > c.green() + 60 &&
+                                contrastRatio(c, palette.color(QPalette::AlternateBase)) >= 4.5);
+        }
+    }
+    EXPECT_TRUE(readableRed) << "the changed byte's digits in a readable red";
+
+    view->setEnabled(false);
+    const QImage disabled = paint();
+    EXPECT_EQ(backgroundAndInk(disabled, row0).first,
+              palette.color(QPalette::Disabled, QPalette::Base));
+}
+
+TEST_F(GridViewTest, APaletteOrStyleChangeRepaints) {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    showView();
+    QTest::qWait(50);
+    view->viewport()->installEventFilter(&counter);
+    QApplication::setPalette(QPalette(Qt::darkGreen));
+    const bool repainted = QTest::qWaitFor([&] { return counter.paints > 0; }, 2000);
+    QApplication::setPalette(QPalette());
+    EXPECT_TRUE(repainted) << "the application's palette";
+    counter.paints = 0;
+    view->setPalette(darkPalette());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000)) << "the grid's own";
+    counter.paints = 0;
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create("Fusion"));
+    view->setStyle(fusion.get());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 2000)) << "style";
+    view.reset(); // before its style
 }
 
 TEST_F(GridViewTest, PaintsOnlyTheRowsInTheUpdatedArea) {

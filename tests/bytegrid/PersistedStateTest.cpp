@@ -18,7 +18,7 @@ TEST(PersistedState, ReadsTheTemplateStream) {
     EXPECT_EQ(state->extentWidth, 8340u);
     EXPECT_EQ(state->extentHeight, 6900u);
     EXPECT_EQ(state->flags, 0x89u);
-    EXPECT_EQ(state->flags, kUpperCaseHex | kOwnColours | kFocusRectangle);
+    EXPECT_EQ(state->flags, kUpperCaseHex | kSystemColours | kFocusRectangle);
     EXPECT_EQ(state->textColour, 0x000000u);
     EXPECT_EQ(state->backColour, 0xFFFFFFu);
     EXPECT_EQ(state->border, BorderStyle::Sunken);
@@ -37,7 +37,7 @@ TEST(PersistedState, WritesWhatItReads) {
     EXPECT_EQ(std::vector<std::byte>(written.begin(), written.end()), templateState());
 
     PersistedState changed;
-    changed.flags = kOwnColours;
+    changed.flags = kSystemColours;
     changed.textColour = 0x123456;
     changed.border = BorderStyle::None;
     changed.showAscii = false;

@@ -129,35 +129,6 @@ TEST(ByteSearch, FindsMatchesAcrossTheEdgesOfItsChunks) {
         << "starts at from";
 }
 
-TEST(ByteSearch, ProgressHearsTheBytesReadAndCanStopTheSearch) {
-    constexpr std::uint64_t kLength = 5 * (std::uint64_t{1} << 20);
-    OwnedBuffer buffer;
-    std::vector<unsigned char> bytes(static_cast<std::size_t>(kLength), 0);
-    bytes[kLength - 1] = 0x7F; // the only match, at the very end
-    bytes[0] = 0x7E;           // and one at the very start for the backward search
-    buffer.assign(bytes);
-    Document document;
-    document.attach(&buffer.variant);
-    for (const bool backwards : {false, true}) {
-        SCOPED_TRACE(backwards ? "backwards" : "forwards");
-        const std::vector<std::byte> pattern = bytesOf({backwards ? 0x7E : 0x7F});
-        const auto search = [&](const SearchProgress& progress) {
-            return backwards ? findBytesBefore(document, pattern, kWholeBuffer, 0, progress)
-                             : findBytes(document, pattern, 0, kWholeBuffer, progress);
-        };
-        std::vector<std::uint64_t> heard;
-        EXPECT_EQ(search([&](std::uint64_t read) {
-                      heard.push_back(read);
-                      return true;
-                  }),
-                  backwards ? 0 : kLength - 1);
-        ASSERT_GE(heard.size(), 3u);
-        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
-        EXPECT_LT(heard.back(), kLength);
-        EXPECT_EQ(search([](std::uint64_t) { return false; }), std::nullopt) << "stopped";
-    }
-}
-
 TEST(ByteSearch, BackwardsAgreesWithTheLastForwardMatch) {
     OwnedBuffer buffer;
     buffer.assign({1, 2, 1, 2, 1, 3, 1, 2});

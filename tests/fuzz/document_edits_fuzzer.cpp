@@ -28,9 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!initial.empty()) {
         std::memcpy(owner.parray->pvData, initial.data(), initial.size());
     }
+    // Now and then a budget of a few steps, so that the history forgets.
+    std::optional<std::uint64_t> budget;
+    if (input.ConsumeBool()) {
+        budget = input.ConsumeIntegralInRange<std::uint64_t>(
+            0, 4 * bytegrid::EditHistory::kStepOverhead + 32);
+    }
     Document document;
     document.attach(&owner);
-    DocumentModel model(initial);
+    document.setHistoryBudget(budget);
+    DocumentModel model(initial, budget);
     while (input.remaining_bytes() > 0) {
         Op op;
         op.kind = static_cast<OpKind>(input.ConsumeIntegralInRange<int>(0, 8));
