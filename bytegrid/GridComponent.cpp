@@ -33,6 +33,15 @@ bool isPropertyDispid(DISPID dispid) {
     }
 }
 
+// The grid moves its own cursor with the arrow keys and takes typed characters: the dialog
+// keeps its hands off them.
+LRESULT gridWindowProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_GETDLGCODE) {
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
+    return DefWindowProc(hWnd, msg, wParam, lParam);
+}
+
 } // namespace
 
 GridComponent::GridComponent()
@@ -268,6 +277,7 @@ HRESULT GridComponent::CreateControlWindow(HWND parent, const RECT& rect, UINT i
     params.rect = rect;
     params.id = static_cast<int>(id);
     params.style = style;
+    params.proc = &gridWindowProc;
     HWND created = win::CreateWidgetWindow(params, std::move(view));
     if (created == nullptr) {
         return E_FAIL;

@@ -2,6 +2,7 @@
 
 #include "platform/win/ButtonClass.h"
 #include "platform/win/CommCtrl.h"
+#include "platform/win/WidgetWindow.h"
 #include "platform/win/Window.h"
 
 #include <QAbstractButton>
@@ -21,7 +22,54 @@ bool isCaptionless(HWND hWnd) {
     return hasClass(hWnd, "Edit") || hasClass(hWnd, UPDOWN_CLASS);
 }
 
-// A radio button: its name, checked state and press action, as Qt gives a check box.
+QRect geometryOf(HWND hWnd) {
+    return hWnd->widget ? hWnd->widget->geometry() : QRect();
+}
+
+// A group box's name: its title, else the caption of the control on its top edge (a check box
+// that switches what the box holds on and off).
+QString groupBoxName(HWND box) {
+    if (!box->text.empty()) {
+        return AccessibleTextOf(box->text);
+    }
+    const QRect frame = geometryOf(box);
+    const QRect topEdge(frame.left(), frame.top(), frame.width(), 1);
+    for (HWND h = GetWindow(box, GW_HWNDNEXT); h; h = GetWindow(h, GW_HWNDNEXT)) {
+        if (geometryOf(h).intersects(topEdge) && !h->text.empty() && !isCaptionless(h)) {
+            return AccessibleTextOf(h->text);
+        }
+    }
+    return {};
+}
+
+// The name of the group box that frames the control: the nearest one before it in template
+// order whose frame holds it.
+QString enclosingGroupName(HWND hWnd) {
+    const QPoint centre = geometryOf(hWnd).center();
+    for (HWND h = GetWindow(hWnd, GW_HWNDPREV); h; h = GetWindow(h, GW_HWNDPREV)) {
+        if (IsGroupBox(h) && geometryOf(h).contains(centre)) {
+            return groupBoxName(h);
+        }
+    }
+    return {};
+}
+
+class GroupBoxAccessible final : public QAccessibleWidget {
+public:
+    explicit GroupBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::Grouping) {}
+
+    QString text(QAccessible::Text kind) const override {
+        if (kind == QAccessible::Name) {
+            HWND box = WindowOfWidget(widget());
+            return IsLive(box) ? groupBoxName(box) : QString();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+};
+
+// A radio button: its name, checked state and press action, as Qt gives a check box. Its
+// description names its group box, so that two radios of the same caption in two groups can
+// be told apart.
 class RadioButtonAccessible final : public QAccessibleWidget {
 public:
     explicit RadioButtonAccessible(QAbstractButton* button)
@@ -30,6 +78,10 @@ public:
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             return AccessibleTextOf(button()->text().toStdString());
+        }
+        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty()) {
+            HWND radio = WindowOfWidget(widget());
+            return IsLive(radio) ? enclosingGroupName(radio) : QString();
         }
         return QAccessibleWidget::text(kind);
     }
@@ -92,7 +144,7 @@ void ExposeAs(QWidget* widget, AccessibleRole role) {
         accessible = new QAccessibleWidget(widget, QAccessible::Dialog);
         break;
     case AccessibleRole::Grouping:
-        accessible = new QAccessibleWidget(widget, QAccessible::Grouping);
+        accessible = new GroupBoxAccessible(widget);
         break;
     case AccessibleRole::RadioButton:
         accessible = new RadioButtonAccessible(static_cast<QAbstractButton*>(widget));

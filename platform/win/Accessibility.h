@@ -25,7 +25,9 @@ void NameAfterPrecedingLabel(HWND hWnd);
 
 // Roles that Qt would guess otherwise from the widget that shows a window: dialogs read as
 // dialogs, group boxes as groupings, and radio buttons as radio buttons (Qt takes one that is
-// not auto-exclusive, as the platform's groups require, for a check box).
+// not auto-exclusive, as the platform's groups require, for a check box). A group box is named
+// by its title, or when it has none by the caption of the control on its top edge; a radio
+// button's description is the name of the group box that frames it.
 enum class AccessibleRole { Dialog, Grouping, RadioButton };
 
 // Gives the widget its interface now, in Qt's cache, where it stays until the widget goes. A

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcutEvent>
+#include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
 
@@ -25,6 +26,30 @@ bool isAutoRadio(HWND hWnd) {
     return hWnd->className == "Button" && buttonType(hWnd) == BS_AUTORADIOBUTTON;
 }
 
+// The focus cue: a dotted rectangle in the text colour of the palette the button is drawn
+// with, so that it shows in every style and palette. Styles draw their own only after a
+// keyboard focus change, and some none at all on check boxes and radio buttons.
+void drawFocusCue(QWidget* face, QRect area, QPalette::ColorRole role) {
+    if (!face->hasFocus()) {
+        return;
+    }
+    QPainter painter(face);
+    painter.setPen(QPen(face->palette().color(role), 1, Qt::DotLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(area.intersected(face->rect().adjusted(0, 0, -1, -1)));
+}
+
+class PushFace final : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QPushButton::paintEvent(event);
+        drawFocusCue(this, rect().adjusted(3, 3, -4, -4), QPalette::ButtonText);
+    }
+};
+
 // On the platform a click anywhere in a check box's or radio button's rectangle counts, not
 // only on its indicator and text.
 class CheckBoxFace final : public QCheckBox {
@@ -33,6 +58,13 @@ public:
 
 protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent* event) override {
+        QCheckBox::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        drawFocusCue(this, style()->subElementRect(QStyle::SE_CheckBoxFocusRect, &option, this),
+                     QPalette::WindowText);
+    }
 };
 
 class RadioFace final : public QRadioButton {
@@ -43,6 +75,13 @@ protected:
     bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
     // An automatic radio button is checked by a click, never unchecked.
     void nextCheckState() override { setChecked(true); }
+    void paintEvent(QPaintEvent* event) override {
+        QRadioButton::paintEvent(event);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        drawFocusCue(this, style()->subElementRect(QStyle::SE_RadioButtonFocusRect, &option, this),
+                     QPalette::WindowText);
+    }
 };
 
 // A group box is a sibling that only draws a frame with a title; it owns no children. Its
@@ -56,8 +95,6 @@ public:
 
     void setTitle(const QString& title) {
         m_title = title;
-        // Push buttons, check boxes and radio buttons get theirs from Qt, stripped alike.
-        setAccessibleName(AccessibleTextOf(title.toStdString()));
         if (m_shortcutId != 0) {
             releaseShortcut(m_shortcutId);
             m_shortcutId = 0;
@@ -151,7 +188,7 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
         break;
     }
     default: {
-        auto* push = new QPushButton(text, parent);
+        auto* push = new PushFace(text, parent);
         push->setAutoDefault(false);
         push->setDefault(buttonType(hWnd) == BS_DEFPUSHBUTTON);
         widget = push;
@@ -235,7 +272,20 @@ LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(hWnd, msg, wParam, lParam);
     }
     case WM_GETDLGCODE:
-        return 0;
+        // Buttons leave the arrow keys to the dialog, which moves through the group with them.
+        switch (buttonType(hWnd)) {
+        case BS_GROUPBOX:
+            return DLGC_STATIC;
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        case BS_DEFPUSHBUTTON:
+            return DLGC_BUTTON | DLGC_DEFPUSHBUTTON;
+        case BS_PUSHBUTTON:
+            return DLGC_BUTTON | DLGC_UNDEFPUSHBUTTON;
+        default:
+            return DLGC_BUTTON;
+        }
     default:
         return DefWindowProc(hWnd, msg, wParam, lParam);
     }

@@ -7,6 +7,7 @@
 #include "platform/win/DialogNavigation.h"
 #include "platform/win/Window.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
@@ -39,11 +40,78 @@ void sendCommand(HWND hDlg, int id) {
                 reinterpret_cast<LPARAM>(control));
 }
 
+// The virtual key of an arrow key, else 0.
+UINT arrowKeyOf(const QKeyEvent& event) {
+    if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        return 0;
+    }
+    switch (event.key()) {
+    case Qt::Key_Left:
+        return VK_LEFT;
+    case Qt::Key_Up:
+        return VK_UP;
+    case Qt::Key_Right:
+        return VK_RIGHT;
+    case Qt::Key_Down:
+        return VK_DOWN;
+    default:
+        return 0;
+    }
+}
+
+// The default frame sits on the focused push button, else on the dialog's default button.
+void showDefaultFrame(HWND hDlg) {
+    DialogData* d = dialogData(hDlg);
+    if (!d) {
+        return;
+    }
+    HWND focus = GetFocus();
+    HWND framed = focus && focus->parent == hDlg && IsPushButton(focus)
+                      ? focus
+                      : GetDlgItem(hDlg, d->defaultId);
+    for (HWND child : hDlg->children) {
+        if (!IsPushButton(child)) {
+            continue;
+        }
+        const DWORD type = child == framed ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON;
+        if ((child->style & BS_TYPEMASK) != type) {
+            SendMessage(child, BM_SETSTYLE, type, TRUE);
+        }
+    }
+}
+
 class DialogFace final : public QWidget {
 public:
-    explicit DialogFace(HWND hDlg) : m_hDlg(hDlg) {}
+    explicit DialogFace(HWND hDlg) : m_hDlg(hDlg) {
+        // Keys reach the dialog manager before the focused control, as on the platform: Qt's
+        // own buttons would move the focus along their own chain with the arrows.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::FocusIn) {
+            return false;
+        }
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (!widget || widget == this || widget->window() != this) {
+            return false;
+        }
+        if (type == QEvent::FocusIn) {
+            Guarded([&] { showDefaultFrame(m_hDlg); });
+            return false;
+        }
+        // Only the first delivery, to the focused control, not its way up to the parents.
+        const UINT vk = arrowKeyOf(*static_cast<QKeyEvent*>(event));
+        if (vk == 0 || widget != QApplication::focusWidget()) {
+            return false;
+        }
+        bool taken = false;
+        Guarded([&] { taken = HandleDialogArrowKey(m_hDlg, vk); });
+        return taken;
+    }
+
     void paintEvent(QPaintEvent*) override {
         const PaintEventScope scope(m_hDlg);
         Guarded([&] { SendMessage(m_hDlg, WM_PAINT, 0, 0); });
@@ -75,18 +143,6 @@ protected:
         case Qt::Key_Enter:
             Guarded([&] { pressDefault(); });
             return;
-        case Qt::Key_Up:
-        case Qt::Key_Left:
-        case Qt::Key_Down:
-        case Qt::Key_Right: {
-            const bool forward = event->key() == Qt::Key_Down || event->key() == Qt::Key_Right;
-            bool moved = false;
-            Guarded([&] { moved = MoveGroupFocus(m_hDlg, forward); });
-            if (!moved) {
-                QWidget::keyPressEvent(event);
-            }
-            return;
-        }
         default:
             QWidget::keyPressEvent(event);
         }
@@ -150,17 +206,10 @@ LRESULT DialogProc(HWND hDlg, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     case DM_GETDEFID:
         return d->defaultId ? MAKELONG(static_cast<WORD>(d->defaultId), DC_HASDEFID) : 0;
-    case DM_SETDEFID: {
-        const int previous = d->defaultId;
+    case DM_SETDEFID:
         d->defaultId = static_cast<int>(wParam);
-        if (HWND old = GetDlgItem(hDlg, previous); IsPushButton(old)) {
-            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
-        }
-        if (HWND now = GetDlgItem(hDlg, d->defaultId); IsPushButton(now)) {
-            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
-        }
+        showDefaultFrame(hDlg);
         return TRUE;
-    }
     case WM_NEXTDLGCTL:
         if (LOWORD(static_cast<std::uintptr_t>(lParam)) != 0) {
             SetFocus(reinterpret_cast<HWND>(wParam));

@@ -8,8 +8,18 @@
 namespace win {
 namespace {
 
+// Group boxes and static text never take the focus; neither does a face that refuses it (an
+// up-down, whose buddy takes its keys).
 bool canTakeFocus(HWND h) {
-    return IsLive(h) && (h->style & WS_VISIBLE) && !(h->style & WS_DISABLED) && !IsGroupBox(h);
+    if (!IsLive(h) || !(h->style & WS_VISIBLE) || (h->style & WS_DISABLED) || IsGroupBox(h) ||
+        (SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC)) {
+        return false;
+    }
+    return !h->widget || h->widget->focusPolicy() != Qt::NoFocus;
+}
+
+bool isAutoRadio(HWND h) {
+    return IsRadioButton(h) && (h->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
 }
 
 HWND topLevelChild(HWND hDlg, HWND hCtl) {
@@ -47,10 +57,21 @@ void FocusControlAfter(HWND hCtl) {
     const auto& siblings = hCtl->parent->children;
     auto it = std::find(siblings.begin(), siblings.end(), hCtl);
     for (++it; it != siblings.end(); ++it) {
-        if (canTakeFocus(*it)) {
-            SetFocus(*it);
-            return;
+        if (!canTakeFocus(*it)) {
+            continue;
         }
+        // Into a group of radio buttons the focus goes to the checked one, which stays checked.
+        if (IsRadioButton(*it)) {
+            for (HWND member : GroupOf(*it)) {
+                if (IsRadioButton(member) && canTakeFocus(member) &&
+                    SendMessage(member, BM_GETCHECK, 0, 0) == BST_CHECKED) {
+                    SetFocus(member);
+                    return;
+                }
+            }
+        }
+        SetFocus(*it);
+        return;
     }
 }
 
@@ -95,11 +116,24 @@ bool MoveGroupFocus(HWND hDlg, bool forward) {
         return false;
     }
     SetFocus(next);
-    if (IsRadioButton(next) && (next->style & BS_TYPEMASK) == BS_AUTORADIOBUTTON &&
-        SendMessage(next, BM_GETCHECK, 0, 0) != BST_CHECKED) {
+    if (isAutoRadio(next) && SendMessage(next, BM_GETCHECK, 0, 0) != BST_CHECKED) {
         SendMessage(next, BM_CLICK, 0, 0);
     }
     return true;
+}
+
+bool HandleDialogArrowKey(HWND hDlg, UINT vk) {
+    HWND focus = GetFocus();
+    if (!topLevelChild(hDlg, focus)) {
+        return false;
+    }
+    MSG msg{focus, WM_KEYDOWN, vk, 0};
+    const LRESULT code = SendMessage(focus, WM_GETDLGCODE, vk, reinterpret_cast<LPARAM>(&msg));
+    if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) {
+        return false;
+    }
+    (void)MoveGroupFocus(hDlg, vk == VK_DOWN || vk == VK_RIGHT);
+    return true; // a group of one keeps the focus, and the key is still the dialog's
 }
 
 } // namespace win

@@ -11,7 +11,8 @@ namespace win {
 // The controls of the group that holds the control, in template order.
 [[nodiscard]] std::vector<HWND> GroupOf(HWND hCtl);
 
-// Moves the focus to the first control after hCtl that can take it (a group box's mnemonic).
+// Moves the focus to the first control after hCtl that can take it (a group box's mnemonic);
+// into a radio group, to its checked button, without changing the selection.
 void FocusControlAfter(HWND hCtl);
 
 // Moves the focus along the tab stops; true when it moved.
@@ -20,5 +21,10 @@ bool MoveTabFocus(HWND hDlg, bool forward);
 // Moves the focus to the next or previous control of the focused control's group, and clicks
 // an automatic radio button that receives it; true when it moved.
 bool MoveGroupFocus(HWND hDlg, bool forward);
+
+// An arrow key (VK_LEFT, VK_UP, VK_RIGHT, VK_DOWN) pressed in the dialog: a control that wants
+// the arrows (its dialog code says so) keeps it, otherwise the focus moves within the group.
+// True when the dialog took the key.
+bool HandleDialogArrowKey(HWND hDlg, UINT vk);
 
 } // namespace win

@@ -145,6 +145,8 @@ LRESULT UpDownProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             step(hWnd, wParam == VK_UP ? +1 : -1);
         }
         return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
     case UDM_SETPOS: {
         const int previous = d->position;
         d->position = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));

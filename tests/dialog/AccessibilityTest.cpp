@@ -76,7 +76,7 @@ TEST(Accessibility, EveryControlIsNamedFromItsTextWithItsRole) {
             ++reached;
         }
         EXPECT_EQ(reached, static_cast<int>(controls.size()));
-        EXPECT_EQ(groups, (std::vector<std::string>{"Columns", "", "Data"}));
+        EXPECT_EQ(groups, (std::vector<std::string>{"Columns", "Address", "Data"}));
 
         // A radio button reports its state as one.
         const auto state = [&](int id) {
@@ -106,5 +106,25 @@ TEST(Accessibility, NamesFollowTextSetLater) {
         SetWindowText(columnsGroup, "&Units per row");
         EXPECT_EQ(NameOf(QAccessible::queryAccessibleInterface(Face(columnsGroup))),
                   "Units per row");
+    });
+}
+
+TEST(Accessibility, RadiosOfTheSameCaptionAreToldApartByTheirGroup) {
+    CDemoDlg dlg;
+    testsupport::RunModal(dlg, [&] {
+        const auto spoken = [&](int id) {
+            QAccessibleInterface* radio =
+                QAccessible::queryAccessibleInterface(Face(Item(dlg, id)));
+            return NameOf(radio) + " / " + radio->text(QAccessible::Description).toStdString();
+        };
+        EXPECT_EQ(spoken(IDC_ADDR_WORD), "WORD / Address");
+        EXPECT_EQ(spoken(IDC_ADDR_DWORD), "DWORD / Address");
+        EXPECT_EQ(spoken(IDC_DATA_BYTE), "BYTE / Data");
+        EXPECT_EQ(spoken(IDC_DATA_WORD), "WORD / Data");
+        EXPECT_EQ(spoken(IDC_DATA_DWORD), "DWORD / Data");
+        // The visible texts stay as they are.
+        char text[32] = {};
+        GetWindowText(GetWindow(Item(dlg, IDC_SHOW_ADDRESS), GW_HWNDPREV), text, sizeof text);
+        EXPECT_STREQ(text, "");
     });
 }
