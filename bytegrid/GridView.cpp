@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QInputDialog>
@@ -101,9 +102,7 @@ void GridView::setSearchPrompt(SearchController::Prompt prompt) {
 }
 
 QFont GridView::fontFor(int pixelHeight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    QFont font = fixedPitchFont();
     // The height is the line's: the largest font whose lines fit in it. That keeps the grid's
     // default row (address, eight bytes, their text) within the default window.
     const int lineHeight = std::max(pixelHeight, 1);
@@ -125,13 +124,42 @@ QFont GridView::fontFor(int pixelHeight) {
     return font;
 }
 
+QFont GridView::fixedPitchFont() {
+    // A platform theme may hand out its proportional general font as the fixed one.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    if (QFontInfo(font).fixedPitch()) {
+        font.setFixedPitch(true);
+        return font;
+    }
+    QFont fallback(QStringLiteral("DejaVu Sans Mono")); // the package recommends it
+    fallback.setStyleHint(QFont::Monospace);
+    fallback.setFixedPitch(true);
+    if (QFontInfo(fallback).fixedPitch()) {
+        return fallback;
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (QFontDatabase::isFixedPitch(family)) {
+            fallback.setFamily(family);
+            if (QFontInfo(fallback).fixedPitch()) {
+                return fallback;
+            }
+        }
+    }
+    return font; // no fixed-pitch font at all: cellSizeOf sizes the cells for the hex digits
+}
+
 QSize GridView::cellSizeOf(const QFont& font) {
-    // The widest printable character, so that a cell holds any of them even when the system
-    // has no true monospace font and a proportional one stands in.
+    // A fixed-pitch font has one advance for every character. A proportional last resort gets
+    // cells as wide as its widest hex digit, so that rows keep their width; its other
+    // characters are drawn one per cell.
     const QFontMetrics metrics(font);
+    const QString characters =
+        QFontInfo(font).fixedPitch() ? printableCharacters() : QStringLiteral("0123456789ABCDEF");
     int width = 1;
-    for (char c = 0x20; c < 0x7F; ++c) {
-        width = std::max(width, metrics.horizontalAdvance(QLatin1Char(c)));
+    for (const QChar c : characters) {
+        width = std::max(width, metrics.horizontalAdvance(c));
     }
     return QSize(width, std::max(metrics.height(), 1));
 }
@@ -148,11 +176,14 @@ void GridView::setAppearance(const Appearance& appearance) {
     m_upperCase = appearance.upperCaseHex;
     setFrameStyle(appearance.sunkenBorder ? (QFrame::StyledPanel | QFrame::Sunken)
                                           : QFrame::NoFrame);
-    const QFont font = fontFor(appearance.fontHeight);
-    setFont(font);
-    const QSize cell = cellSizeOf(font);
+    setFont(fontFor(appearance.fontHeight));
+    adoptFont(); // setFont sends no change when the font is the same
+}
+
+void GridView::adoptFont() {
+    const QSize cell = cellSizeOf(font());
     m_layout->setCellSize(cell.width(), cell.height());
-    m_exactCells = fillsCellsExactly(font, cell.width());
+    m_exactCells = fillsCellsExactly(font(), cell.width());
     refresh();
 }
 
@@ -274,6 +305,13 @@ void GridView::paintEvent(QPaintEvent* event) {
     m_lastPaintedRows = gridPainter.paint();
 }
 
+bool GridView::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::ThemeChange) {
+        setFont(fontFor(m_appearance.fontHeight)); // the desktop's fixed font may be another
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void GridView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
@@ -285,6 +323,9 @@ void GridView::changeEvent(QEvent* event) {
     case QEvent::StyleChange:
         // The frame and the scroll bar may have changed width, and with them the columns.
         refresh();
+        break;
+    case QEvent::FontChange:
+        adoptFont();
         break;
     default:
         break;

@@ -59,15 +59,19 @@ public:
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
-    // The font of a grid with the given pixel height, and the cell size it gives: the layout's
+    // The font of a grid with the given line height, and the cell size it gives: the layout's
     // cell size is taken from here by the view and by the component alike. A fixed-pitch font
     // gets the letter spacing that makes each character exactly one cell wide.
     [[nodiscard]] static QFont fontFor(int pixelHeight);
     [[nodiscard]] static QSize cellSizeOf(const QFont& font);
+    // The desktop's fixed font when it is fixed-pitch, else DejaVu Sans Mono, else any
+    // fixed-pitch family there is; without one, the desktop's font as it is.
+    [[nodiscard]] static QFont fixedPitchFont();
     // The viewport width of a grid window of this outer width (frame and scroll bar taken off).
     [[nodiscard]] static int viewportWidthFor(int outerWidth, bool sunkenBorder);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,6 +86,8 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Cells and the drawing mode from the font in effect, then a new layout.
+    void adoptFont();
     void syncLayout();
     void updateScrollBars();
     // After a command: the layout and scroll range for a new length, the cursor in view.
