@@ -16,7 +16,7 @@ build_dir=${PALVANE_BUILD_DIR:-$repo/build}
 
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
           llvm-14 llvm clang fonts-dejavu-core
-          xvfb xauth xdotool x11-utils imagemagick
+          xvfb xauth xdotool xclip x11-utils imagemagick
           libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file python3 libxcb1-dev)
 missing=()
 for p in "${packages[@]}"; do
