@@ -157,10 +157,10 @@ void GridView::setAppearance(const Appearance& appearance) {
 }
 
 void GridView::refresh() {
-    AnnounceGridValue(this);
     syncLayout();
     updateScrollBars();
     viewport()->update();
+    AnnounceGridChange(this);
 }
 
 void GridView::syncLayout() {
@@ -243,7 +243,7 @@ void GridView::afterCommand() {
     }
     showCursor();
     viewport()->update();
-    AnnounceGridValue(this);
+    AnnounceGridChange(this);
 }
 
 void GridView::paintEvent(QPaintEvent* event) {
