@@ -6,12 +6,14 @@
 #include "bytegrid/GridContextMenu.h"
 #include "bytegrid/GridPainter.h"
 #include "bytegrid/Navigator.h"
+#include "bytegrid/ToolKeys.h"
 #include "bytegrid/UndoController.h"
 #include "bytegrid/ValueEditor.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QFontMetricsF>
 #include <QInputDialog>
@@ -86,6 +88,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
+    own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
+        {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
+    }));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
@@ -94,16 +99,33 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     setAppearance(m_appearance);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView() {
+    delete m_inspector.data();
+}
+
+ValueInspector& GridView::showInspector() {
+    if (!m_inspector) {
+        m_inspector = new ValueInspector(*m_session, this, window(), [this] { afterCommand(); });
+    }
+    m_inspector->show();
+    m_inspector->raise();
+    m_inspector->activateWindow();
+    m_inspector->field(ValueField::UInt8)->setFocus(Qt::OtherFocusReason);
+    return *m_inspector;
+}
+
+void GridView::updateTools() {
+    if (m_inspector && m_inspector->isVisible()) {
+        m_inspector->refresh();
+    }
+}
 
 void GridView::setSearchPrompt(SearchController::Prompt prompt) {
     m_search->setPrompt(std::move(prompt));
 }
 
 QFont GridView::fontFor(int pixelHeight) {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
+    QFont font = fixedPitchFont();
     // The height is the line's: the largest font whose lines fit in it. That keeps the grid's
     // default row (address, eight bytes, their text) within the default window.
     const int lineHeight = std::max(pixelHeight, 1);
@@ -125,13 +147,42 @@ QFont GridView::fontFor(int pixelHeight) {
     return font;
 }
 
+QFont GridView::fixedPitchFont() {
+    // A platform theme may hand out its proportional general font as the fixed one.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setStyleHint(QFont::Monospace);
+    if (QFontInfo(font).fixedPitch()) {
+        font.setFixedPitch(true);
+        return font;
+    }
+    QFont fallback(QStringLiteral("DejaVu Sans Mono")); // the package recommends it
+    fallback.setStyleHint(QFont::Monospace);
+    fallback.setFixedPitch(true);
+    if (QFontInfo(fallback).fixedPitch()) {
+        return fallback;
+    }
+    const QStringList families = QFontDatabase::families();
+    for (const QString& family : families) {
+        if (QFontDatabase::isFixedPitch(family)) {
+            fallback.setFamily(family);
+            if (QFontInfo(fallback).fixedPitch()) {
+                return fallback;
+            }
+        }
+    }
+    return font; // no fixed-pitch font at all: cellSizeOf sizes the cells for the hex digits
+}
+
 QSize GridView::cellSizeOf(const QFont& font) {
-    // The widest printable character, so that a cell holds any of them even when the system
-    // has no true monospace font and a proportional one stands in.
+    // A fixed-pitch font has one advance for every character. A proportional last resort gets
+    // cells as wide as its widest hex digit, so that rows keep their width; its other
+    // characters are drawn one per cell.
     const QFontMetrics metrics(font);
+    const QString characters =
+        QFontInfo(font).fixedPitch() ? printableCharacters() : QStringLiteral("0123456789ABCDEF");
     int width = 1;
-    for (char c = 0x20; c < 0x7F; ++c) {
-        width = std::max(width, metrics.horizontalAdvance(QLatin1Char(c)));
+    for (const QChar c : characters) {
+        width = std::max(width, metrics.horizontalAdvance(c));
     }
     return QSize(width, std::max(metrics.height(), 1));
 }
@@ -148,11 +199,14 @@ void GridView::setAppearance(const Appearance& appearance) {
     m_upperCase = appearance.upperCaseHex;
     setFrameStyle(appearance.sunkenBorder ? (QFrame::StyledPanel | QFrame::Sunken)
                                           : QFrame::NoFrame);
-    const QFont font = fontFor(appearance.fontHeight);
-    setFont(font);
-    const QSize cell = cellSizeOf(font);
+    setFont(fontFor(appearance.fontHeight));
+    adoptFont(); // setFont sends no change when the font is the same
+}
+
+void GridView::adoptFont() {
+    const QSize cell = cellSizeOf(font());
     m_layout->setCellSize(cell.width(), cell.height());
-    m_exactCells = fillsCellsExactly(font, cell.width());
+    m_exactCells = fillsCellsExactly(font(), cell.width());
     refresh();
 }
 
@@ -160,6 +214,7 @@ void GridView::refresh() {
     syncLayout();
     updateScrollBars();
     viewport()->update();
+    updateTools();
     AnnounceGridChange(this);
 }
 
@@ -243,6 +298,7 @@ void GridView::afterCommand() {
     }
     showCursor();
     viewport()->update();
+    updateTools();
     AnnounceGridChange(this);
 }
 
@@ -251,6 +307,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     if (m_layout->dataLength() != m_scrolledLength ||
         m_layout->displayedRowCount() != m_scrolledRows) {
         updateScrollBars(); // the owner resized its array behind the grid's back
+        updateTools();
     }
     const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                        : isActiveWindow() ? QPalette::Active
@@ -274,6 +331,13 @@ void GridView::paintEvent(QPaintEvent* event) {
     m_lastPaintedRows = gridPainter.paint();
 }
 
+bool GridView::event(QEvent* event) {
+    if (event->type() == QEvent::ApplicationFontChange || event->type() == QEvent::ThemeChange) {
+        setFont(fontFor(m_appearance.fontHeight)); // the desktop's fixed font may be another
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 void GridView::changeEvent(QEvent* event) {
     QAbstractScrollArea::changeEvent(event);
     switch (event->type()) {
@@ -285,6 +349,9 @@ void GridView::changeEvent(QEvent* event) {
     case QEvent::StyleChange:
         // The frame and the scroll bar may have changed width, and with them the columns.
         refresh();
+        break;
+    case QEvent::FontChange:
+        adoptFont();
         break;
     default:
         break;
@@ -394,8 +461,10 @@ void GridView::wheelEvent(QWheelEvent* event) {
 }
 
 std::unique_ptr<QMenu> GridView::createContextMenu() {
+    ToolWindows tools;
+    tools.inspector = [this] { (void)showInspector(); };
     return bytegrid::createContextMenu(
-        *m_session, *m_clipboard, *m_search, [this] { afterCommand(); }, this);
+        *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

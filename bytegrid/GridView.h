@@ -13,9 +13,11 @@
 #include "bytegrid/Layout.h"
 #include "bytegrid/ScrollMapping.h"
 #include "bytegrid/SearchController.h"
+#include "bytegrid/ValueInspector.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -56,18 +58,26 @@ public:
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
     // Scrolls, if need be, so that the cursor's cell is in view.
     void showCursor();
+    // Opens the value inspector over the grid's window (Ctrl+I), or brings it to the front.
+    ValueInspector& showInspector();
+    // The inspector once it has been opened; null before.
+    [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
-    // The font of a grid with the given pixel height, and the cell size it gives: the layout's
+    // The font of a grid with the given line height, and the cell size it gives: the layout's
     // cell size is taken from here by the view and by the component alike. A fixed-pitch font
     // gets the letter spacing that makes each character exactly one cell wide.
     [[nodiscard]] static QFont fontFor(int pixelHeight);
     [[nodiscard]] static QSize cellSizeOf(const QFont& font);
+    // The desktop's fixed font when it is fixed-pitch, else DejaVu Sans Mono, else any
+    // fixed-pitch family there is; without one, the desktop's font as it is.
+    [[nodiscard]] static QFont fixedPitchFont();
     // The viewport width of a grid window of this outer width (frame and scroll bar taken off).
     [[nodiscard]] static int viewportWidthFor(int outerWidth, bool sunkenBorder);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -82,10 +92,14 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // Cells and the drawing mode from the font in effect, then a new layout.
+    void adoptFont();
     void syncLayout();
     void updateScrollBars();
     // After a command: the layout and scroll range for a new length, the cursor in view.
     void afterCommand();
+    // The grid's own windows show the new state.
+    void updateTools();
     // The place under a viewport point; nearest: clamp to the cells of the given area.
     [[nodiscard]] std::optional<GridPosition> placeAt(QPoint point) const;
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
@@ -97,6 +111,9 @@ private:
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<SearchController> m_search;
+    // A child of the dialog's window, which would delete it with itself; the view deletes it
+    // first when it goes.
+    QPointer<ValueInspector> m_inspector;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;

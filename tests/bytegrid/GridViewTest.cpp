@@ -341,6 +341,29 @@ TEST_F(GridViewTest, FrameFontAndFocus) {
     EXPECT_NE(focused.copy(cursor), unfocused.copy(cursor));
 }
 
+// Cells are one advance of the font drawn with; another font lays the grid out again, and an
+// automatic count follows the new cells.
+TEST_F(GridViewTest, CellsFollowTheFontDrawnWith) {
+    const auto expectCellsOf = [&](const QFont& font) {
+        const qreal advance = QFontMetricsF(font).horizontalAdvance(QLatin1Char('0'));
+        EXPECT_EQ(layout->cellWidth(), QFontMetrics(font).horizontalAdvance(QLatin1Char('W')))
+            << "one advance for every character";
+        EXPECT_NEAR(layout->cellWidth(), advance, 0.5) << font.family().toStdString();
+        EXPECT_EQ(layout->rowHeight(), QFontMetrics(font).height());
+    };
+    layout->setRequestedColumns(Layout::kAutomaticColumns);
+    showView();
+    expectCellsOf(view->font());
+    const int columns = layout->columns();
+
+    QFont larger = GridView::fontFor(28);
+    view->setFont(larger);
+    expectCellsOf(view->font());
+    EXPECT_LT(layout->columns(), columns) << "fewer units fit in wider cells";
+    EXPECT_LE(layout->contentWidth(), view->viewport()->width());
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+}
+
 TEST_F(GridViewTest, KeysMoveTheCursorAndTheViewFollowsIt) {
     ASSERT_TRUE(buffer.allocate(16 * 1000)); // 1000 rows, and the append row
     showView();
