@@ -6,6 +6,7 @@
 #include "bytegrid/GridContextMenu.h"
 #include "bytegrid/GridPainter.h"
 #include "bytegrid/Navigator.h"
+#include "bytegrid/ToolKeys.h"
 #include "bytegrid/UndoController.h"
 #include "bytegrid/ValueEditor.h"
 
@@ -108,6 +109,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
+    own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
+        {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
+    }));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
@@ -116,7 +120,26 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     setAppearance(m_appearance);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView() {
+    delete m_inspector.data();
+}
+
+ValueInspector& GridView::showInspector() {
+    if (!m_inspector) {
+        m_inspector = new ValueInspector(*m_session, this, window(), [this] { afterCommand(); });
+    }
+    m_inspector->show();
+    m_inspector->raise();
+    m_inspector->activateWindow();
+    m_inspector->field(ValueField::UInt8)->setFocus(Qt::OtherFocusReason);
+    return *m_inspector;
+}
+
+void GridView::updateTools() {
+    if (m_inspector && m_inspector->isVisible()) {
+        m_inspector->refresh();
+    }
+}
 
 void GridView::setSearchPrompt(SearchController::Prompt prompt) {
     m_search->setPrompt(std::move(prompt));
@@ -210,11 +233,12 @@ void GridView::adoptFont() {
 }
 
 void GridView::refresh() {
-    AnnounceGridValue(this);
     syncLayout();
     updateScrollBars();
     viewport()->update();
     m_statusCorner->update();
+    updateTools();
+    AnnounceGridChange(this);
 }
 
 void GridView::syncLayout() {
@@ -297,7 +321,8 @@ void GridView::afterCommand() {
     }
     showCursor();
     viewport()->update();
-    AnnounceGridValue(this);
+    updateTools();
+    AnnounceGridChange(this);
 }
 
 GridColours GridView::colours() const {
@@ -312,6 +337,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     if (m_layout->dataLength() != m_scrolledLength ||
         m_layout->displayedRowCount() != m_scrolledRows) {
         updateScrollBars(); // the owner resized its array behind the grid's back
+        updateTools();
     }
     const GridColours colours = this->colours();
 
@@ -463,8 +489,10 @@ void GridView::wheelEvent(QWheelEvent* event) {
 }
 
 std::unique_ptr<QMenu> GridView::createContextMenu() {
+    ToolWindows tools;
+    tools.inspector = [this] { (void)showInspector(); };
     return bytegrid::createContextMenu(
-        *m_session, *m_clipboard, *m_search, [this] { afterCommand(); }, this);
+        *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

@@ -33,6 +33,8 @@ int main(int argc, char** argv) {
     // A write beyond the file-size limit must fail with an error, not end the program and take
     // its unsaved buffer along.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Nor may a FIFO whose reader went away: the write reports it.
+    std::signal(SIGPIPE, SIG_IGN);
     char* qtArgv[] = {argv[0], nullptr};
     int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);

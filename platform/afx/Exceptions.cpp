@@ -43,6 +43,8 @@ const char* VerbOf(CFileException::Operation operation) {
         return "remove";
     case Op::rename:
         return "rename";
+    case Op::save:
+        return "save";
     case Op::access:
         break;
     }

@@ -70,7 +70,8 @@ public:
         flush,
         close,
         remove,
-        rename
+        rename,
+        save
     };
 
     explicit CFileException(int cause = none, LONG lOsError = -1, LPCTSTR lpszFileName = nullptr,

@@ -1,12 +1,15 @@
 #include "platform/afx/File.h"
 
+#include "platform/afx/FileVersion.h"
 #include "platform/afx/PathName.h"
+#include "platform/afx/PosixFile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <filesystem>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include <fcntl.h>
@@ -18,47 +21,10 @@ IMPLEMENT_DYNAMIC(CFile, CObject)
 
 namespace {
 
-using Op = CFileException::Operation;
-
-// Per system call; Linux transfers at most about 2 GiB in one call anyway.
-constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+using afx::detail::Op;
 
 constexpr UINT kAccessMask = 0x0003;
 constexpr UINT kShareMask = 0x0070;
-
-// A descriptor that closes itself unless released: an open that fails half-way leaves
-// nothing open.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : m_fd(fd) {}
-    ~Descriptor() {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    [[nodiscard]] int get() const { return m_fd; }
-    [[nodiscard]] int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
-
-int OpenRetrying(const char* path, int flags) {
-    for (;;) {
-        const int fd = ::open(path, flags, 0666);
-        if (fd >= 0 || errno != EINTR)
-            return fd;
-    }
-}
-
-int FlockRetrying(int fd, int operation) {
-    for (;;) {
-        const int rc = ::flock(fd, operation);
-        if (rc == 0 || errno != EINTR)
-            return rc;
-    }
-}
 
 // The lock a share mode takes: 0 for none.
 int LockFor(UINT share) {
@@ -70,6 +36,10 @@ int LockFor(UINT share) {
     default: // shareCompat, shareExclusive, shareDenyRead (flock cannot deny only reading)
         return LOCK_EX;
     }
+}
+
+bool IsReadOnly(const struct stat& info) {
+    return (info.st_mode & 0222) == 0;
 }
 
 } // namespace
@@ -97,6 +67,13 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     auto failErrno = [&](int osError) {
         return fail(CFileException::OsErrorToException(osError), osError);
     };
+    auto failReadOnly = [&] {
+        if (pError) {
+            *pError = CFileException(CFileException::accessDenied, EACCES, path, Op::open);
+            pError->m_strReason = "the file is read-only";
+        }
+        return FALSE;
+    };
 
     int flags = O_CLOEXEC | O_NOCTTY;
     switch (nOpenFlags & kAccessMask) {
@@ -121,9 +98,14 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
     if (truncate && !writable)
         flags |= O_TRUNC;
 
-    Descriptor fd(OpenRetrying(path.GetString(), flags));
-    if (fd.get() < 0) {
+    afx::detail::UniqueFd fd(afx::detail::OpenRetrying(AT_FDCWD, path.GetString(), flags));
+    if (!fd) {
         const int osError = errno;
+        // Refused for its mode: the same words as Save gives.
+        struct stat info {};
+        if (osError == EACCES && writable && ::stat(path.GetString(), &info) == 0 &&
+            IsReadOnly(info))
+            return failReadOnly();
         // The same errno stands for a missing file and a missing folder; say which.
         if (osError == ENOENT && !path.IsEmpty()) {
             std::error_code ignored;
@@ -139,16 +121,18 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
         return failErrno(errno);
     if (S_ISDIR(info.st_mode))
         return failErrno(EISDIR); // opening a folder for reading succeeds on this system
+    // Root may open a file without write permission for writing, but a file its owner made
+    // read-only is not to be written by anyone: Save would refuse it after every edit.
+    if (writable && IsReadOnly(info))
+        return failReadOnly();
 
     if (const int lock = LockFor(nOpenFlags & kShareMask); lock != 0) {
-        if (FlockRetrying(fd.get(), lock | LOCK_NB) != 0) {
-            const int osError = errno;
-            if (osError == EWOULDBLOCK)
-                return fail(CFileException::sharingViolation, osError);
-            // A file system without locks (some network and virtual ones): the file is
-            // usable, it just cannot exclude others.
-            if (osError != ENOLCK && osError != EINVAL && osError != EOPNOTSUPP)
-                return fail(CFileException::lockViolation, osError);
+        try {
+            afx::detail::LockWithoutWaiting(fd.get(), lock, path);
+        } catch (const CFileException& e) {
+            if (pError)
+                *pError = e;
+            return FALSE;
         }
     }
 
@@ -161,38 +145,24 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 }
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
-    auto* bytes = static_cast<std::byte*>(lpBuf);
-    std::size_t done = 0;
-    while (done < nCount) {
-        const std::size_t chunk = std::min<std::size_t>(nCount - done, kMaxTransfer);
-        const ssize_t got = ::read(m_hFile, bytes + done, chunk);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowLastError(Op::read);
-        }
-        if (got == 0)
-            break; // end of file
-        done += static_cast<std::size_t>(got);
-    }
+    const std::span buffer(static_cast<std::byte*>(lpBuf), nCount);
+    struct stat info {};
+    if (nCount == 0 || ::fstat(m_hFile, &info) != 0 || !S_ISREG(info.st_mode))
+        return static_cast<UINT>(afx::detail::ReadAll(m_hFile, buffer, m_strFileName));
+    // A regular file is read in parallel from the current position, which then moves on.
+    const off_t position = ::lseek(m_hFile, 0, SEEK_CUR);
+    if (position < 0)
+        ThrowLastError(Op::read);
+    const std::size_t done =
+        afx::detail::PreadAllParallel(m_hFile, buffer, position, m_strFileName);
+    if (::lseek(m_hFile, position + static_cast<off_t>(done), SEEK_SET) < 0)
+        ThrowLastError(Op::read);
     return static_cast<UINT>(done);
 }
 
 void CFile::Write(const void* lpBuf, UINT nCount) {
-    const auto* bytes = static_cast<const std::byte*>(lpBuf);
-    std::size_t done = 0;
-    while (done < nCount) {
-        const std::size_t chunk = std::min<std::size_t>(nCount - done, kMaxTransfer);
-        const ssize_t put = ::write(m_hFile, bytes + done, chunk);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            ThrowLastError(Op::write);
-        }
-        if (put == 0) // nothing written and no error: no room left
-            CFileException::ThrowErrno(CFileException::diskFull, ENOSPC, m_strFileName, Op::write);
-        done += static_cast<std::size_t>(put);
-    }
+    afx::detail::WriteAll(m_hFile, std::span(static_cast<const std::byte*>(lpBuf), nCount),
+                          m_strFileName);
 }
 
 ULONGLONG CFile::Seek(LONGLONG lOff, UINT nFrom) {
@@ -242,14 +212,14 @@ void CFile::SetLength(ULONGLONG dwNewLen) {
 void CFile::Flush() {
     if (m_hFile == hFileNull)
         return;
-    // EINVAL: a device or pipe that has nothing to write through.
-    if (::fsync(m_hFile) != 0 && errno != EINVAL)
-        ThrowLastError(Op::flush);
+    afx::detail::SyncFile(m_hFile, m_strFileName);
 }
 
 void CFile::Close() {
     if (m_hFile == hFileNull)
         return;
+    // A later replacing save compares the file with this version.
+    afx::detail::RecordFileVersion(m_hFile);
     const int fd = std::exchange(m_hFile, hFileNull);
     const CString name = std::exchange(m_strFileName, CString());
     // After EINTR the descriptor is gone all the same on this system; do not close it twice.

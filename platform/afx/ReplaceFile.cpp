@@ -1,21 +1,36 @@
 #include "platform/afx/ReplaceFile.h"
 
+#include "platform/afx/FileVersion.h"
+#include "platform/afx/MessageBox.h"
 #include "platform/afx/PathName.h"
+#include "platform/afx/TransferProgress.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
+#include <set>
+#include <span>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
 
-using Op = CFileException::Operation;
+using afx::detail::Op;
+using afx::detail::UniqueFd;
+
+// The kernel's own limit on following links.
+constexpr int kMostLinks = 40;
+constexpr int kMostNameTries = 100;
+
+constexpr const char* kNewPrefix = ".palvane-";
+constexpr const char* kBackupPrefix = ".palvane-backup-";
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
@@ -29,171 +44,497 @@ std::string baseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a path names once its symbolic links are followed; for a file that does not exist
-// yet, the path itself made absolute.
-std::string resolveTarget(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    if (error) {
-        return path;
+// A prefix and six random letters or digits: short enough for any folder that can hold the
+// target, whatever the length of the target's own name.
+std::string randomName(const char* prefix) {
+    static constexpr char kAlphabet[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
+        for (unsigned char& byte : random)
+            byte = static_cast<unsigned char>(::rand());
     }
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(absolute, error);
-    return error ? absolute.string() : resolved.string();
+    std::string name(prefix);
+    for (const unsigned char byte : random)
+        name += kAlphabet[byte % (sizeof kAlphabet - 1)];
+    return name;
 }
 
-int openRetrying(const char* path, int flags) {
-    int fd;
-    do {
-        fd = ::open(path, flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+bool procAvailable() {
+    return ::access("/proc/self/fd", X_OK) == 0;
+}
+
+// The names of a file's extended attributes; empty where the file system has none.
+bool listAttributes(int fd, std::vector<std::string>& names) {
+    names.clear();
+    std::vector<char> list(1024);
+    for (;;) {
+        const ssize_t n = ::flistxattr(fd, list.data(), list.size());
+        if (n >= 0) {
+            for (std::size_t at = 0; at < static_cast<std::size_t>(n);) {
+                names.emplace_back(list.data() + at);
+                at += names.back().size() + 1;
+            }
+            return true;
+        }
+        if (errno == ENOTSUP)
+            return true;
+        if (errno != ERANGE)
+            return false;
+        list.resize(list.size() * 4);
+    }
+}
+
+bool readAttribute(int fd, const std::string& name, std::vector<char>& value) {
+    value.resize(256);
+    for (;;) {
+        const ssize_t n = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+        if (n >= 0) {
+            value.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        if (errno != ERANGE)
+            return false;
+        value.resize(value.size() * 4);
+    }
+}
+
+// Copies count bytes from one descriptor to another, both from offset 0.
+void copyContent(int from, int to, off_t count, const CString& fromName, const CString& toName) {
+    off_t done = 0;
+    while (done < count) {
+        loff_t in = done;
+        loff_t out = done;
+        const ssize_t n =
+            ::copy_file_range(from, &in, to, &out, static_cast<std::size_t>(count - done), 0);
+        if (n > 0) {
+            done += n;
+            continue;
+        }
+        if (n == 0)
+            afx::detail::ThrowFileError(EIO, fromName, Op::read, "it ended early");
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP)
+            afx::detail::ThrowFileError(errno, toName, Op::write);
+        // No kernel copy here: through memory.
+        std::vector<std::byte> buffer(std::size_t{4} << 20);
+        while (done < count) {
+            const std::size_t want =
+                static_cast<std::size_t>(std::min<off_t>(count - done, buffer.size()));
+            const std::size_t got =
+                afx::detail::PreadAll(from, std::span(buffer).first(want), done, fromName);
+            if (got == 0)
+                afx::detail::ThrowFileError(EIO, fromName, Op::read, "it ended early");
+            afx::detail::PwriteAll(to, std::span(buffer).first(got), done, toName);
+            done += static_cast<off_t>(got);
+        }
+    }
+}
+
+// The reason an exception gives, with more said after it.
+void appendToReason(CFileException& e, const CString& more) {
+    CString reason = e.m_strReason;
+    if (reason.IsEmpty())
+        reason = e.m_lOsError > 0 ? std::strerror(static_cast<int>(e.m_lOsError)) : "it failed";
+    e.m_strReason = reason + more;
 }
 
 } // namespace
 
-void afx::detail::UniqueFd::reset(int fd) {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-    }
-    m_fd = fd;
-}
-
-CReplaceFile::TempName::~TempName() {
-    if (!path.empty()) {
-        ::unlink(path.c_str());
-    }
-}
-
 CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
-    if (m_strFileName.IsEmpty()) {
-        Fail(CFileException::badPath, ENOENT, Op::open);
-    }
-    m_strTarget = resolveTarget(m_strFileName.str());
-    struct stat st {};
-    const bool exists = ::stat(m_strTarget.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-        Fail(CFileException::OsErrorToException(errno), errno, Op::open);
-    }
-    if (exists && S_ISDIR(st.st_mode)) {
-        Fail(CFileException::accessDenied, EISDIR, Op::open);
+    if (m_strFileName.IsEmpty())
+        throw CFileException(CFileException::badPath, ENOENT, m_strFileName, Op::open);
+    ResolveTarget();
+
+    struct stat info {};
+    if (::fstatat(m_hFolder.get(), m_strBase.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(info.st_mode))
+            Fail(EISDIR, Op::open);
+        if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            // A device or a FIFO: nothing to rename over, so it is written in place. A FIFO
+            // without a reader is refused rather than waited for.
+            m_method = Method::stream;
+            m_hFile.reset(afx::detail::OpenRetrying(m_hFolder.get(), m_strBase.c_str(),
+                                                    O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK |
+                                                        O_NOFOLLOW));
+            if (!m_hFile) {
+                const int error = errno;
+                Fail(error, Op::open, error == ENXIO ? "no program is reading from it" : nullptr);
+            }
+            return;
+        }
+        m_bExisted = true;
+    } else if (errno != ENOENT) {
+        Fail(errno, Op::open);
     }
 
-    if (exists && !S_ISREG(st.st_mode)) {
-        // A device or a FIFO: there is nothing to rename over, so it is written in place. A FIFO
-        // without a reader is refused rather than waited for.
-        const int fd =
-            openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-        if (fd < 0) {
-            const int error = errno;
-            Fail(CFileException::OsErrorToException(error), error, Op::open,
-                 error == ENXIO ? "no program is reading from it" : nullptr);
-        }
-        m_hFile.reset(fd);
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (m_bExisted) {
+        OpenOldFile();
+        AskAboutOutsideChange();
+    }
+    if (!m_bExisted || m_oldInfo.st_nlink <= 1) {
+        if (CreateNewFile())
+            return;
+    }
+    MakeBackup();
+}
+
+CReplaceFile::~CReplaceFile() {
+    if (m_bCommitted)
         return;
+    if (!m_strNewName.empty())
+        ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
+    if (!m_strBackup.empty()) {
+        // Nothing can be said from here; a backup that could not be put back stays.
+        if (!m_bTouched || RestoreFromBackup().IsEmpty())
+            ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
     }
+}
 
-    if (exists) {
-        // The old file must be one we may write: a rename would replace even a read-only one.
-        // The mode is looked at first, so that any user, root included, hears the same reason.
-        if ((st.st_mode & 0222) == 0) {
-            Fail(CFileException::accessDenied, EACCES, Op::open, "the file is read-only");
+void CReplaceFile::Fail(int nError, Op operation, LPCTSTR lpszReason) const {
+    afx::detail::ThrowFileError(nError, m_strFileName, operation, lpszReason);
+}
+
+void CReplaceFile::ResolveTarget() {
+    std::string path = afx::detail::AbsolutePath(m_strFileName).str();
+    bool viaLink = false;
+    for (int links = 0;; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            const int error = errno;
+            if (error == ELOOP)
+                Fail(error, Op::open, "its path runs in a loop of symbolic links");
+            if (error != ENOENT)
+                Fail(error, Op::open);
+            break; // a new file: created where the path says
         }
-        m_hLock.reset(openRetrying(m_strTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-        if (m_hLock.get() < 0) {
-            Fail(CFileException::OsErrorToException(errno), errno, Op::open);
-        }
-        if (::flock(m_hLock.get(), LOCK_EX | LOCK_NB) != 0 &&
-            (errno == EWOULDBLOCK || errno == EINTR)) {
-            Fail(CFileException::sharingViolation, EWOULDBLOCK, Op::open);
-        }
+        if (!S_ISLNK(info.st_mode))
+            break;
+        if (links == kMostLinks)
+            Fail(ELOOP, Op::open, "it is a loop of symbolic links");
+        std::string target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+        if (n < 0)
+            Fail(errno, Op::open);
+        target.resize(static_cast<std::size_t>(n));
+        // Relative to the link's folder, exactly as the system would follow it.
+        path = target.front() == '/' ? target : folderOf(path) + "/" + target;
+        viaLink = true;
     }
+    m_strTarget = path;
+    m_strFolder = folderOf(path);
+    m_strBase = baseNameOf(path);
 
-    const std::string folder = folderOf(m_strTarget);
-    std::string pattern = folder + "/." + baseNameOf(m_strTarget) + ".XXXXXX";
-    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) {
+    m_hFolder.reset(afx::detail::OpenRetrying(AT_FDCWD, m_strFolder.c_str(),
+                                              O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!m_hFolder) {
         const int error = errno;
         CString reason;
-        if (error == ENOENT) {
-            reason.Format("the folder %s does not exist", folder.c_str());
-        } else {
-            reason.Format("cannot create a file in the folder %s: %s", folder.c_str(),
-                          std::strerror(error));
+        if (error == ENOENT || error == ENOTDIR) {
+            if (viaLink)
+                reason.Format("it is a symbolic link to %s, in a folder that does not exist",
+                              m_strTarget.c_str());
+            else
+                reason.Format("the folder %s does not exist", m_strFolder.c_str());
+            Fail(error, Op::open, reason);
         }
-        Fail(CFileException::OsErrorToException(error), error, Op::open, reason);
-    }
-    m_temp.path = pattern;
-    m_hFile.reset(fd);
-    // The new file takes the old one's permissions (and owner, where allowed); a file that is
-    // new gets what a plain creation would give.
-    mode_t mode;
-    if (exists) {
-        mode = st.st_mode & 07777;
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Only the superuser may give a file away; the content matters more than the owner.
-        }
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(fd, mode) != 0) {
-        Fail(CFileException::OsErrorToException(errno), errno, Op::open);
+        if (error == ELOOP)
+            Fail(error, Op::open, "its path runs in a loop of symbolic links");
+        reason.Format("cannot open the folder %s: %s", m_strFolder.c_str(), std::strerror(error));
+        Fail(error, Op::open, reason);
     }
 }
 
-CReplaceFile::~CReplaceFile() = default;
+void CReplaceFile::OpenOldFile() {
+    // The old file must be one we may write: a rename would replace even a read-only one.
+    // The mode is looked at first, so that any user, root included, hears the same reason.
+    struct stat info {};
+    if (::fstatat(m_hFolder.get(), m_strBase.c_str(), &info, 0) == 0 && (info.st_mode & 0222) == 0)
+        Fail(EACCES, Op::open, "the file is read-only");
+    const int flags = O_CLOEXEC | O_NOCTTY | O_NOFOLLOW;
+    m_hOld.reset(afx::detail::OpenRetrying(m_hFolder.get(), m_strBase.c_str(), flags | O_RDWR));
+    m_bOldReadable = static_cast<bool>(m_hOld);
+    if (!m_hOld && errno == EACCES)
+        m_hOld.reset(
+            afx::detail::OpenRetrying(m_hFolder.get(), m_strBase.c_str(), flags | O_WRONLY));
+    if (!m_hOld)
+        Fail(errno, Op::open);
+    afx::detail::LockWithoutWaiting(m_hOld.get(), LOCK_EX, m_strFileName);
+    m_oldInfo = afx::detail::StatOf(m_hOld.get(), m_strFileName);
+}
 
-void CReplaceFile::Fail(int nCause, int nError, Op operation, LPCTSTR lpszReason) const {
-    CFileException e(nCause, nError, m_strFileName, operation);
-    if (lpszReason) {
-        e.m_strReason = lpszReason;
+void CReplaceFile::AskAboutOutsideChange() const {
+    const std::optional<afx::detail::FileVersion> recorded =
+        afx::detail::RecordedFileVersion(afx::detail::PathOfDescriptor(m_hOld.get()));
+    if (!recorded || *recorded == afx::detail::FileVersion::Of(m_oldInfo))
+        return;
+    CString text;
+    text.Format("%s has been changed by another program since it was loaded. Overwrite it?",
+                m_strFileName.GetString());
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        AfxThrowUserException();
+}
+
+bool CReplaceFile::CreateNewFile() {
+    // An existing file's content is not to be seen by others before its mode is carried over:
+    // the new file starts private. A new one gets what a plain creation gives (umask or the
+    // folder's default ACL).
+    const mode_t mode = m_bExisted ? 0600 : 0666;
+    int fd = -1;
+    int error = EOPNOTSUPP;
+    if (procAvailable()) {
+        fd = afx::detail::OpenRetrying(m_hFolder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+        error = errno;
     }
-    throw e;
+    if (fd >= 0) {
+        m_bUnnamed = true;
+    } else if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+        // No unnamed files here: a short name from the start.
+        for (int tries = 0; fd < 0 && tries < kMostNameTries; ++tries) {
+            const std::string name = randomName(kNewPrefix);
+            fd = afx::detail::OpenRetrying(m_hFolder.get(), name.c_str(),
+                                           O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+            error = errno;
+            if (fd >= 0)
+                m_strNewName = name;
+            else if (error != EEXIST)
+                break;
+        }
+    }
+    if (fd < 0) {
+        CString reason;
+        reason.Format("cannot create a file in the folder %s: %s", m_strFolder.c_str(),
+                      std::strerror(error));
+        Fail(error, Op::open, reason);
+    }
+    m_hFile.reset(fd);
+    if (!m_bExisted || CarryIdentity())
+        return true;
+    // Kept behind a backup instead, so that nothing is dropped.
+    if (!m_strNewName.empty())
+        ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
+    m_strNewName.clear();
+    m_hFile.reset();
+    m_bUnnamed = false;
+    return false;
+}
+
+bool CReplaceFile::CarryIdentity() const {
+    const int to = m_hFile.get();
+    const int from = m_hOld.get();
+    struct stat now {};
+    if (::fstat(to, &now) != 0)
+        return false;
+    if ((now.st_uid != m_oldInfo.st_uid || now.st_gid != m_oldInfo.st_gid) &&
+        ::fchown(to, m_oldInfo.st_uid, m_oldInfo.st_gid) != 0)
+        return false;
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(to, m_oldInfo.st_mode & 07777) != 0)
+        return false;
+
+    std::vector<std::string> names;
+    std::vector<char> value;
+    if (!listAttributes(from, names))
+        return false;
+    for (const std::string& name : names) {
+        if (!readAttribute(from, name, value) ||
+            ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
+            return false;
+    }
+    // What the new file got by itself (a default ACL of the folder) is not the old file's.
+    std::vector<std::string> own;
+    if (!listAttributes(to, own))
+        return false;
+    const std::set<std::string> old(names.begin(), names.end());
+    for (const std::string& name : own) {
+        if (!old.contains(name) && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    }
+    return true;
+}
+
+void CReplaceFile::MakeBackup() {
+    if (!m_bOldReadable)
+        Fail(EACCES, Op::open,
+             "it must be written in place behind a backup copy, and it cannot be read");
+    m_method = Method::behindBackup;
+    UniqueFd backup;
+    int error = 0;
+    for (int tries = 0; !backup && tries < kMostNameTries; ++tries) {
+        const std::string name = randomName(kBackupPrefix);
+        backup.reset(afx::detail::OpenRetrying(m_hFolder.get(), name.c_str(),
+                                               O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
+        error = errno;
+        if (backup)
+            m_strBackup = name;
+        else if (error != EEXIST)
+            break;
+    }
+    if (!backup) {
+        CString reason;
+        reason.Format("cannot create a backup copy in the folder %s: %s", m_strFolder.c_str(),
+                      std::strerror(error));
+        Fail(error, Op::open, reason);
+    }
+    const CString backupPath = CString((m_strFolder + "/" + m_strBackup).c_str());
+    try {
+        copyContent(m_hOld.get(), backup.get(), m_oldInfo.st_size, m_strFileName, backupPath);
+        afx::detail::SyncFile(backup.get(), backupPath);
+        afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
+    } catch (...) {
+        ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
+        m_strBackup.clear();
+        throw;
+    }
+}
+
+CString CReplaceFile::RestoreFromBackup() {
+    const CString backupPath = CString((m_strFolder + "/" + m_strBackup).c_str());
+    try {
+        UniqueFd backup(afx::detail::OpenRetrying(m_hFolder.get(), m_strBackup.c_str(),
+                                                  O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+        if (!backup)
+            afx::detail::ThrowFileError(errno, backupPath, Op::open);
+        copyContent(backup.get(), m_hOld.get(), m_oldInfo.st_size, backupPath, m_strFileName);
+        if (::ftruncate(m_hOld.get(), m_oldInfo.st_size) != 0)
+            afx::detail::ThrowFileError(errno, m_strFileName, Op::setLength);
+        afx::detail::SyncFile(m_hOld.get(), m_strFileName);
+        m_bTouched = false;
+        return {};
+    } catch (const CException& e) {
+        CString text;
+        text.Format("; putting the old content back failed too (%s): it is kept in %s",
+                    e.GetErrorText().GetString(), backupPath.GetString());
+        return text;
+    }
 }
 
 void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
-    const auto* p = static_cast<const char*>(lpBuf);
-    std::size_t left = nCount;
-    while (left > 0) {
-        const ssize_t n =
-            ::write(m_hFile.get(), p, std::min<std::size_t>(left, std::size_t{1} << 30));
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
+    const std::span data(static_cast<const std::byte*>(lpBuf), nCount);
+    switch (m_method) {
+    case Method::stream:
+        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName,
+                              [] { return CTransferProgress::KeepWaiting() != FALSE; });
+        return;
+    case Method::newFile:
+        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName);
+        return;
+    case Method::behindBackup:
+        try {
+            m_bTouched = true;
+            afx::detail::PwriteAll(m_hOld.get(), data, m_nWritten, m_strFileName);
+            m_nWritten += static_cast<off_t>(nCount);
+        } catch (CFileException& e) {
+            const CString failed = RestoreFromBackup();
+            if (failed.IsEmpty()) {
+                ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
+                m_strBackup.clear();
+                appendToReason(e, "; the old content was put back");
+            } else {
+                appendToReason(e, failed);
             }
-            Fail(CFileException::OsErrorToException(errno), errno, Op::write);
+            throw;
         }
-        p += n;
-        left -= static_cast<std::size_t>(n);
+        return;
     }
 }
 
 void CReplaceFile::Commit() {
-    if (m_temp.path.empty()) {
-        // In place: a device may not support flushing, which is no failure of the write.
-        if (::fsync(m_hFile.get()) != 0 && errno != EINVAL && errno != EROFS) {
-            Fail(CFileException::OsErrorToException(errno), errno, Op::flush);
-        }
+    switch (m_method) {
+    case Method::stream:
+        // A device may not support flushing, which is no failure of the write.
+        afx::detail::SyncFile(m_hFile.get(), m_strFileName);
         m_bCommitted = true;
         return;
+    case Method::newFile:
+        afx::detail::SyncFile(m_hFile.get(), m_strFileName);
+        LinkIn();
+        Rename();
+        m_bCommitted = true;
+        RecordVersion();
+        afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
+        return;
+    case Method::behindBackup:
+        try {
+            m_bTouched = true;
+            if (::ftruncate(m_hOld.get(), m_nWritten) != 0)
+                Fail(errno, Op::setLength);
+            afx::detail::SyncFile(m_hOld.get(), m_strFileName);
+        } catch (CFileException& e) {
+            const CString failed = RestoreFromBackup();
+            appendToReason(e,
+                           failed.IsEmpty() ? CString("; the old content was put back") : failed);
+            throw;
+        }
+        m_bCommitted = true;
+        RecordVersion();
+        ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
+        m_strBackup.clear();
+        afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
+        return;
     }
-    if (::fsync(m_hFile.get()) != 0) {
-        Fail(CFileException::OsErrorToException(errno), errno, Op::flush);
+}
+
+void CReplaceFile::LinkIn() {
+    if (!m_bUnnamed)
+        return;
+    // AT_EMPTY_PATH would need a capability that ordinary users lack; the descriptor's entry
+    // in /proc does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(m_hFile.get());
+    for (int tries = 0; tries < kMostNameTries; ++tries) {
+        const std::string name = randomName(kNewPrefix);
+        if (::linkat(AT_FDCWD, self.c_str(), m_hFolder.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
+            0) {
+            m_strNewName = name;
+            m_bUnnamed = false;
+            return;
+        }
+        if (errno != EEXIST)
+            break;
     }
-    if (::close(m_hFile.release()) != 0) {
-        Fail(CFileException::OsErrorToException(errno), errno, Op::write);
+    const int error = errno;
+    CString reason;
+    reason.Format("cannot create a file in the folder %s: %s", m_strFolder.c_str(),
+                  std::strerror(error));
+    Fail(error, Op::save, reason);
+}
+
+void CReplaceFile::Rename() {
+    const char* const replaced = "another program has put something else in its place meanwhile";
+    struct stat now {};
+    const bool present =
+        ::fstatat(m_hFolder.get(), m_strBase.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0;
+    if (present &&
+        !(m_bExisted && now.st_dev == m_oldInfo.st_dev && now.st_ino == m_oldInfo.st_ino))
+        Fail(EEXIST, Op::save, replaced);
+    int rc;
+    if (present) {
+        rc = ::renameat(m_hFolder.get(), m_strNewName.c_str(), m_hFolder.get(), m_strBase.c_str());
+    } else {
+        // Nothing there: make sure nothing came meanwhile either.
+        rc = ::renameat2(m_hFolder.get(), m_strNewName.c_str(), m_hFolder.get(), m_strBase.c_str(),
+                         RENAME_NOREPLACE);
+        if (rc != 0 && errno == EINVAL)
+            rc = ::renameat(m_hFolder.get(), m_strNewName.c_str(), m_hFolder.get(),
+                            m_strBase.c_str());
+        if (rc != 0 && errno == EEXIST)
+            Fail(EEXIST, Op::save, replaced);
     }
-    if (::rename(m_temp.path.c_str(), m_strTarget.c_str()) != 0) {
-        Fail(CFileException::OsErrorToException(errno), errno, Op::rename);
-    }
-    m_temp.path.clear();
-    m_bCommitted = true;
-    // The rename itself reaches the disk with the folder.
-    const int dir = ::open(folderOf(m_strTarget).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    if (rc != 0)
+        Fail(errno, Op::rename);
+    m_strNewName.clear();
+}
+
+void CReplaceFile::RecordVersion() const {
+    // Keyed by the folder's resolved path and the name: the new file's descriptor still names
+    // the unnamed file it was made as.
+    const int fd = m_method == Method::behindBackup ? m_hOld.get() : m_hFile.get();
+    struct stat info {};
+    std::string folder = afx::detail::PathOfDescriptor(m_hFolder.get());
+    if (folder.empty() || ::fstat(fd, &info) != 0)
+        return;
+    if (folder.back() != '/')
+        folder += '/';
+    afx::detail::RecordFileVersion(folder + m_strBase, afx::detail::FileVersion::Of(info));
 }

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -15,19 +16,28 @@ int permille(ULONGLONG done, ULONGLONG total) {
     return total == 0 ? 1000 : static_cast<int>(std::min<ULONGLONG>(done, total) * 1000 / total);
 }
 
+thread_local CTransferProgress* innermost = nullptr;
+
 } // namespace
 
 CTransferProgress::CTransferProgress(LPCTSTR lpszTitle, ULONGLONG nTotal)
-    : m_strTitle(lpszTitle), m_nTotal(nTotal), m_start(std::chrono::steady_clock::now()) {}
+    : m_strTitle(lpszTitle), m_nTotal(nTotal), m_start(std::chrono::steady_clock::now()),
+      m_pOuter(std::exchange(innermost, this)) {}
 
 CTransferProgress::~CTransferProgress() {
+    innermost = m_pOuter;
     if (m_dialog) {
         const afx::detail::OwnerActivation activation(m_dialog->parentWidget());
         m_dialog.reset();
     }
 }
 
+BOOL CTransferProgress::KeepWaiting() {
+    return innermost ? innermost->Step(innermost->m_nDone) : TRUE;
+}
+
 BOOL CTransferProgress::Step(ULONGLONG nDone) {
+    m_nDone = nDone;
     if (afx::PromptResponder* responder = afx::GetPromptResponder()) {
         return responder->cancelTransfer(m_strTitle, nDone, m_nTotal) ? FALSE : TRUE;
     }

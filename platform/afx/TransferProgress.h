@@ -20,6 +20,11 @@ public:
     // Records that nDone bytes have been moved. FALSE when the user cancelled the transfer.
     BOOL Step(ULONGLONG nDone);
 
+    // For a transfer that waits (for a slow reader, say) between two steps: shows and serves
+    // the innermost live progress as Step does, without new bytes. FALSE when it was
+    // cancelled; TRUE when no transfer is in progress.
+    static BOOL KeepWaiting();
+
     static constexpr std::chrono::milliseconds kDelay{500};
 
 private:
@@ -27,4 +32,6 @@ private:
     ULONGLONG m_nTotal;
     std::chrono::steady_clock::time_point m_start;
     std::unique_ptr<QProgressDialog> m_dialog;
+    ULONGLONG m_nDone = 0;
+    CTransferProgress* m_pOuter; // the progress that was innermost before this one
 };

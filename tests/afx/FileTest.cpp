@@ -109,20 +109,25 @@ TEST_F(FileTest, OpenFailuresNameTheFileAndTheReason) {
     EXPECT_FALSE(std::filesystem::exists(missing)) << "an open without modeCreate created it";
 }
 
-TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWriting) {
+TEST_F(FileTest, ReadOnlyFileCannotBeOpenedForWritingByAnyone) {
     const std::string path = folder.file("read-only.bin");
     WriteFile(path, "data");
     ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
-    std::optional<CFileException> error;
+    const UINT forWriting = CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate;
+    // Root would be let in by the system: the mode decides, for it as for any user.
+    std::optional<CFileException> asRoot = OpenError(path, forWriting);
+    std::optional<CFileException> asUser;
     bool readable = false;
     WithoutPermissionOverride([&] {
-        error = OpenError(path, CFile::modeReadWrite | CFile::modeCreate | CFile::modeNoTruncate);
+        asUser = OpenError(path, forWriting);
         readable = !OpenError(path, CFile::modeRead).has_value();
     });
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->m_cause, CFileException::accessDenied);
-    EXPECT_EQ(error->m_lOsError, EACCES);
-    EXPECT_EQ(error->GetErrorText(), "Cannot open " + path + ": Permission denied");
+    for (const auto& error : {asRoot, asUser}) {
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->m_cause, CFileException::accessDenied);
+        EXPECT_EQ(error->m_lOsError, EACCES);
+        EXPECT_EQ(error->GetErrorText(), "Cannot open " + path + ": the file is read-only");
+    }
     EXPECT_TRUE(readable);
     EXPECT_EQ(ReadFile(path), "data");
 }

@@ -11,12 +11,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::Item;
@@ -161,7 +165,7 @@ TEST_F(FileCommands, FailedLoadsChangeNothing) {
         const char* reason;
     };
     const std::vector<Case> cases = {
-        {"read-only file", readOnly, "Permission denied"},
+        {"read-only file", readOnly, "the file is read-only"},
         {"locked by another process", locked, "in use by another program"},
         {"a folder", folder.path().string(), "folder"},
         {"missing folder", folder.file("nowhere/file.bin"), "does not exist"},
@@ -366,13 +370,15 @@ TEST_F(FileCommands, FailedSavesKeepTheOldFileByteForByte) {
              ::chmod(folder.path().c_str(), 0755);
          },
          "cannot create a file in the folder"},
-        {"read-only target", [&] { ::chmod(path.c_str(), 0444); },
-         [&] { ::chmod(path.c_str(), 0644); }, "read-only"},
         {"target locked by another process",
          [&] { other = std::make_unique<testsupport::LockedByAnotherProcess>(path); },
          [&] { other.reset(); }, "in use by another program"},
         {"full disk", [&] { limit = std::make_unique<testsupport::FileSizeLimit>(4096); },
          [&] { limit.reset(); }, "File too large"},
+        // Last: the change of mode is a change by another program that later Saves would ask
+        // about.
+        {"read-only target", [&] { ::chmod(path.c_str(), 0444); },
+         [&] { ::chmod(path.c_str(), 0644); }, "the file is read-only"},
     };
     WriteAll(path, old);
     Run([&] {
@@ -447,6 +453,145 @@ TEST_F(FileCommands, AFifoIsWrittenInPlace) {
     EXPECT_EQ(Boxes().size(), 1u);
 }
 
+TEST_F(FileCommands, AFifoWhoseReaderLeavesOrIdlesCostsNeitherTheProgramNorTheEdits) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string ours = Pattern(1 << 20); // more than the pipe holds
+    Run([&] {
+        Click(IDC_NEW);
+        SetBuffer(ours);
+        Edit();
+        dlg.m_strFileName = fifo.c_str();
+
+        // A reader that takes one byte and goes.
+        int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        std::thread leaving([reader] {
+            pollfd entry{reader, POLLIN, 0};
+            ::poll(&entry, 1, 10000);
+            char byte;
+            (void)!::read(reader, &byte, 1);
+            ::close(reader);
+        });
+        prompts.button(IDOK);
+        Click(IDC_SAVE);
+        leaving.join();
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0], "Cannot write " + fifo + ": no program is reading from it any more");
+        EXPECT_TRUE(Modified());
+        EXPECT_EQ(Buffer(), ours);
+
+        // A reader that never reads: the wait shows the progress, and its Cancel ends it.
+        reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        ASSERT_GE(reader, 0);
+        prompts.cancelTransferAt(0);
+        Click(IDC_SAVE);
+        ::close(reader);
+        EXPECT_EQ(Boxes().size(), 1u) << "a Cancel is no error";
+        EXPECT_TRUE(Modified());
+        EXPECT_EQ(Buffer(), ours);
+    });
+}
+
+TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) {
+    const std::string path = folder.file("data.bin");
+    const std::string theirs = "theirs";
+    const std::string ours = "ours, edited";
+    enum class Change { rewritten, replaced, deleted };
+    struct Case {
+        const char* name;
+        Change change;
+        bool onExit;
+        std::vector<int> answers; // after the first: to the outside-change question
+        INT_PTR result;
+        std::string content;
+        bool modified;
+    };
+    const std::vector<Case> cases = {
+        {"No at Save",
+         Change::rewritten,
+         false,
+         {IDNO},
+         testsupport::kEndedByHarness,
+         theirs,
+         true},
+        {"Yes at Save",
+         Change::rewritten,
+         false,
+         {IDYES},
+         testsupport::kEndedByHarness,
+         ours,
+         false},
+        {"replaced by a new file (another instance's Save), No",
+         Change::replaced,
+         false,
+         {IDNO},
+         testsupport::kEndedByHarness,
+         theirs,
+         true},
+        {"No at Exit keeps the dialog open",
+         Change::rewritten,
+         true,
+         {IDYES, IDNO},
+         testsupport::kEndedByHarness,
+         theirs,
+         true},
+        {"Yes at Exit", Change::rewritten, true, {IDYES, IDYES}, IDOK, ours, false},
+        {"deleted since Load: created without a question",
+         Change::deleted,
+         false,
+         {},
+         testsupport::kEndedByHarness,
+         ours,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, "loaded");
+        CDemoDlg caseDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.choose(path.c_str());
+        for (const int a : c.answers) {
+            script.button(a);
+        }
+        bool modified = false;
+        const INT_PTR result = testsupport::RunModal(caseDlg, [&] {
+            SendMessage(Item(caseDlg, IDC_LOAD), BM_CLICK, 0, 0);
+            caseDlg.m_data.CreateOneDim(VT_UI1, static_cast<DWORD>(ours.size()), ours.data());
+            log->component->simulateEdit();
+            switch (c.change) {
+            case Change::rewritten:
+                WriteAll(path, theirs);
+                break;
+            case Change::replaced:
+                WriteAll(path + ".new", theirs);
+                std::filesystem::rename(path + ".new", path);
+                break;
+            case Change::deleted:
+                std::filesystem::remove(path);
+                break;
+            }
+            SendMessage(Item(caseDlg, c.onExit ? IDC_EXIT : IDC_SAVE), BM_CLICK, 0, 0);
+            modified = log->component->modified();
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(ReadAll(path), c.content);
+        EXPECT_EQ(modified, c.modified);
+        const bool asked = c.change != Change::deleted;
+        ASSERT_EQ(script.records().size(), 1 + c.answers.size());
+        if (asked) {
+            const afx::PromptRecord& question = script.records().back();
+            EXPECT_EQ(question.text, path + " has been changed by another program since it was "
+                                            "loaded. Overwrite it?");
+            EXPECT_EQ(question.style,
+                      static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        }
+        EXPECT_TRUE(script.errors().empty());
+        EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.bin"});
+    }
+}
+
 TEST_F(FileCommands, ExitAsksOnlyAboutUnsavedChanges) {
     const std::string path = folder.file("data.bin");
     WriteAll(path, "abc");
@@ -502,8 +647,9 @@ TEST_F(FileCommands, NothingUnsavedIsDiscardedWhenItsSaveDoesNotHappen) {
         {"close box", [](CDemoDlg& d) { testsupport::Face(d.m_hWnd)->close(); }},
         {"New", [](CDemoDlg& d) { SendMessage(Item(d, IDC_NEW), BM_CLICK, 0, 0); }},
     };
-    for (const auto& [name, act] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto& act = way.second; // clang 14 cannot capture a structured binding
         CDemoDlg wayDlg;
         afx::ScriptedPrompts script;
         afx::ScopedPromptResponder scoped(script);

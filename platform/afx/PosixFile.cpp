@@ -1,0 +1,295 @@
+#include "platform/afx/PosixFile.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace afx::detail {
+
+namespace {
+
+// Per system call; Linux moves at most about 2 GiB in one call anyway.
+constexpr std::size_t kMaxTransfer = std::size_t{1} << 30;
+
+// A huge page: the unit in which parallel reads split their buffer.
+constexpr std::size_t kPiece = std::size_t{2} << 20;
+// Below this, threads cost more than they save.
+constexpr std::size_t kParallelFrom = std::size_t{16} << 20;
+constexpr unsigned kMostThreads = 16;
+
+constexpr int kPollMilliseconds = 100;
+
+// While it lives, a SIGPIPE raised by this thread's writes stays pending instead of ending the
+// process, and is discarded afterwards unless it was pending before.
+class SigpipeHeldBack {
+public:
+    SigpipeHeldBack() {
+        sigemptyset(&m_set);
+        sigaddset(&m_set, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &m_set, &m_previous);
+        sigset_t pending;
+        sigemptyset(&pending);
+        m_wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~SigpipeHeldBack() {
+        if (!m_wasPending) {
+            const timespec now{};
+            while (sigtimedwait(&m_set, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
+    }
+    SigpipeHeldBack(const SigpipeHeldBack&) = delete;
+    SigpipeHeldBack& operator=(const SigpipeHeldBack&) = delete;
+
+private:
+    sigset_t m_set{};
+    sigset_t m_previous{};
+    bool m_wasPending = false;
+};
+
+// Waits until fd takes more bytes; keepWaiting decides, about every 100 ms, whether to go on.
+void WaitUntilWritable(int fd, const KeepWaiting& keepWaiting) {
+    for (;;) {
+        pollfd entry{fd, POLLOUT, 0};
+        const int rc = ::poll(&entry, 1, kPollMilliseconds);
+        if (rc > 0)
+            return; // writable, or an error that the next write reports
+        if (rc < 0 && errno != EINTR)
+            return;
+        if (keepWaiting && !keepWaiting())
+            AfxThrowUserException();
+    }
+}
+
+} // namespace
+
+void UniqueFd::reset(int fd) {
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = fd;
+}
+
+void ThrowFileError(int osError, const CString& name, Op operation, LPCTSTR lpszReason) {
+    CFileException e(CFileException::OsErrorToException(osError), osError, name, operation);
+    if (lpszReason)
+        e.m_strReason = lpszReason;
+    else if (osError == EPIPE)
+        e.m_strReason = "no program is reading from it any more";
+    throw e;
+}
+
+int OpenRetrying(int dirFd, const char* path, int flags, mode_t mode) {
+    for (;;) {
+        const int fd = ::openat(dirFd, path, flags, mode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+std::size_t ReadAll(int fd, std::span<std::byte> buffer, const CString& name) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t chunk = std::min(buffer.size() - done, kMaxTransfer);
+        const ssize_t got = ::read(fd, buffer.data() + done, chunk);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name, Op::read);
+        }
+        if (got == 0)
+            break; // end of file
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CString& name) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t chunk = std::min(buffer.size() - done, kMaxTransfer);
+        const ssize_t got =
+            ::pread(fd, buffer.data() + done, chunk, offset + static_cast<off_t>(done));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            ThrowFileError(errno, name, Op::read);
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
+                             const CString& name) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t size = buffer.size();
+    if (size < kParallelFrom || cores == 1)
+        return PreadAll(fd, buffer, offset, name);
+
+    // Piece i ends at the i-th 2 MiB boundary of the buffer's address, so that no huge page is
+    // shared by two threads.
+    const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
+    const std::size_t head = kPiece - base % kPiece;
+    const std::size_t pieces = 1 + (size > head ? (size - head + kPiece - 1) / kPiece : 0);
+    auto pieceStart = [&](std::size_t i) {
+        return i == 0 ? 0 : std::min(size, head + (i - 1) * kPiece);
+    };
+
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> complete{size}; // the start of the first hole
+    std::atomic<bool> stop{false};
+    std::exception_ptr failure;
+    std::mutex failureMutex;
+
+    auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= pieces || stop.load(std::memory_order_relaxed))
+                return;
+            const std::size_t start = pieceStart(i);
+            const std::size_t end = pieceStart(i + 1);
+            try {
+                const std::size_t got = PreadAll(fd, buffer.subspan(start, end - start),
+                                                 offset + static_cast<off_t>(start), name);
+                if (got < end - start) {
+                    std::size_t seen = complete.load();
+                    while (start + got < seen &&
+                           !complete.compare_exchange_weak(seen, start + got)) {
+                    }
+                    stop = true; // the file ends here: what follows is not there
+                }
+            } catch (...) {
+                const std::lock_guard lock(failureMutex);
+                if (!failure)
+                    failure = std::current_exception();
+                stop = true;
+            }
+        }
+    };
+
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>({cores, kMostThreads, pieces}));
+    {
+        std::vector<std::jthread> workers;
+        workers.reserve(threads - 1);
+        for (unsigned t = 1; t < threads; ++t)
+            workers.emplace_back(work);
+        work();
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    return complete.load();
+}
+
+void WriteAll(int fd, std::span<const std::byte> buffer, const CString& name,
+              const KeepWaiting& keepWaiting) {
+    const SigpipeHeldBack heldBack;
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t chunk = std::min(buffer.size() - done, kMaxTransfer);
+        const ssize_t put = ::write(fd, buffer.data() + done, chunk);
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put == 0) // nothing written and no error: no room left
+            ThrowFileError(ENOSPC, name, Op::write);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) {
+            WaitUntilWritable(fd, keepWaiting);
+            continue;
+        }
+        ThrowFileError(errno, name, Op::write);
+    }
+}
+
+void PwriteAll(int fd, std::span<const std::byte> buffer, off_t offset, const CString& name) {
+    std::size_t done = 0;
+    while (done < buffer.size()) {
+        const std::size_t chunk = std::min(buffer.size() - done, kMaxTransfer);
+        const ssize_t put =
+            ::pwrite(fd, buffer.data() + done, chunk, offset + static_cast<off_t>(done));
+        if (put > 0) {
+            done += static_cast<std::size_t>(put);
+            continue;
+        }
+        if (put == 0)
+            ThrowFileError(ENOSPC, name, Op::write);
+        if (errno != EINTR)
+            ThrowFileError(errno, name, Op::write);
+    }
+}
+
+void LockWithoutWaiting(int fd, int operation, const CString& name) {
+    for (;;) {
+        if (::flock(fd, operation | LOCK_NB) == 0)
+            return;
+        const int osError = errno;
+        switch (osError) {
+        case EINTR:
+            continue;
+        case EWOULDBLOCK:
+            throw CFileException(CFileException::sharingViolation, osError, name, Op::open);
+        case ENOLCK:
+        case EINVAL:
+        case EOPNOTSUPP:
+            // A file system without locks (some network and virtual ones): the file is
+            // usable, it just cannot exclude others.
+            return;
+        default: {
+            CString reason;
+            reason.Format("it cannot be locked: %s", std::strerror(osError));
+            CFileException e(CFileException::lockViolation, osError, name, Op::open);
+            e.m_strReason = reason;
+            throw e;
+        }
+        }
+    }
+}
+
+void SyncFile(int fd, const CString& name) {
+    if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        ThrowFileError(errno, name, Op::flush);
+}
+
+void SyncFolder(int dirFd, const CString& folderName) {
+    if (::fsync(dirFd) != 0 && errno != EINVAL)
+        ThrowFileError(errno, folderName, Op::flush);
+}
+
+struct stat StatOf(int fd, const CString& name) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        ThrowFileError(errno, name, Op::access);
+    return info;
+}
+
+std::string PathOfDescriptor(int fd) {
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    std::string path(PATH_MAX, '\0');
+    const ssize_t n = ::readlink(link.c_str(), path.data(), path.size());
+    if (n <= 0 || static_cast<std::size_t>(n) >= path.size())
+        return {};
+    path.resize(static_cast<std::size_t>(n));
+    return path.front() == '/' ? path : std::string();
+}
+
+} // namespace afx::detail
