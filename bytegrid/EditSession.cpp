@@ -438,6 +438,30 @@ bool EditSession::paste(std::span<const std::byte> bytes) {
     return true;
 }
 
+bool EditSession::writeAtCursor(std::span<const std::byte> bytes) {
+    begin();
+    m_document->sealEdit();
+    if (bytes.empty() || !checkEditable()) {
+        return false;
+    }
+    const std::uint64_t at = m_cursor.offset;
+    const std::uint64_t length = m_document->length();
+    if (at >= length || bytes.size() > length - at) {
+        const std::uint64_t left = at < length ? length - at : 0;
+        return refuse("the value's " + std::to_string(bytes.size()) +
+                      (bytes.size() == 1 ? " byte runs" : " bytes run") +
+                      " past the end: " + std::to_string(left) +
+                      (left == 1 ? " byte is" : " bytes are") + " left from the cursor");
+    }
+    const win::Expected<ByteRange> done = m_document->overwrite(at, bytes);
+    if (!done) {
+        return refuse(done.error().message);
+    }
+    m_document->sealEdit();
+    afterEdit();
+    return true;
+}
+
 bool EditSession::undo() {
     begin();
     if (m_readOnly) {

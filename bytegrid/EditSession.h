@@ -87,6 +87,10 @@ public:
     // Replaces the selection, or inserts (insert mode) or overwrites from the cursor,
     // extending the buffer as far as needed; the cursor goes after the pasted bytes.
     bool paste(std::span<const std::byte> bytes);
+    // Overwrites bytes from the cursor's byte on, as one undo step, leaving the cursor and the
+    // selection where they are; refused when they would run past the end, so that a typed value
+    // never grows the buffer.
+    bool writeAtCursor(std::span<const std::byte> bytes);
     bool undo();
     bool redo();
     [[nodiscard]] bool canUndo() const { return !m_readOnly && m_document->canUndo(); }

@@ -6,8 +6,8 @@
 namespace bytegrid {
 
 std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardController& clipboard,
-                                         SearchController& search, std::function<void()> after,
-                                         QWidget* parent) {
+                                         SearchController& search, const ToolWindows& tools,
+                                         std::function<void()> after, QWidget* parent) {
     session.sync();
     auto menu = std::make_unique<QMenu>(parent);
     using Format = ClipboardController::Format;
@@ -49,6 +49,9 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         [&search] { (void)search.findPrevious(); });
     add("&Go To...", QKeySequence(Qt::CTRL | Qt::Key_G), session.document().hasBuffer(),
         [&search] { (void)search.goTo(); });
+    if (tools.inspector) {
+        add("Value &inspector", QKeySequence(Qt::CTRL | Qt::Key_I), true, tools.inspector);
+    }
     menu->addSeparator();
     add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), session.document().hasBuffer(),
         [&session] { session.selectAll(); });

@@ -1,6 +1,7 @@
 // The grid's context menu: undo and redo, cut, copy as hex or as text, paste (as the column
 // reads it, as hex, as text), delete, find, find next and previous, go to, select all, and the
-// insert mode. Built afresh for each use, with each command enabled only where it can act.
+// insert mode, and the grid's own windows. Built afresh for each use, with each command enabled
+// only where it can act.
 #pragma once
 
 #include "bytegrid/ClipboardController.h"
@@ -14,9 +15,14 @@
 
 namespace bytegrid {
 
+// Open the grid's own windows; a missing one is left out of the menu.
+struct ToolWindows {
+    std::function<void()> inspector;
+};
+
 // after runs once a command has been carried out, for the view to show the new state.
 [[nodiscard]] std::unique_ptr<QMenu>
 createContextMenu(EditSession& session, ClipboardController& clipboard, SearchController& search,
-                  std::function<void()> after, QWidget* parent);
+                  const ToolWindows& tools, std::function<void()> after, QWidget* parent);
 
 } // namespace bytegrid

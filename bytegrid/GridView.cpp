@@ -6,6 +6,7 @@
 #include "bytegrid/GridContextMenu.h"
 #include "bytegrid/GridPainter.h"
 #include "bytegrid/Navigator.h"
+#include "bytegrid/ToolKeys.h"
 #include "bytegrid/UndoController.h"
 #include "bytegrid/ValueEditor.h"
 
@@ -87,6 +88,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
+    own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
+        {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
+    }));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
@@ -95,7 +99,26 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     setAppearance(m_appearance);
 }
 
-GridView::~GridView() = default;
+GridView::~GridView() {
+    delete m_inspector.data();
+}
+
+ValueInspector& GridView::showInspector() {
+    if (!m_inspector) {
+        m_inspector = new ValueInspector(*m_session, this, window(), [this] { afterCommand(); });
+    }
+    m_inspector->show();
+    m_inspector->raise();
+    m_inspector->activateWindow();
+    m_inspector->field(ValueField::UInt8)->setFocus(Qt::OtherFocusReason);
+    return *m_inspector;
+}
+
+void GridView::updateTools() {
+    if (m_inspector && m_inspector->isVisible()) {
+        m_inspector->refresh();
+    }
+}
 
 void GridView::setSearchPrompt(SearchController::Prompt prompt) {
     m_search->setPrompt(std::move(prompt));
@@ -192,6 +215,7 @@ void GridView::refresh() {
     syncLayout();
     updateScrollBars();
     viewport()->update();
+    updateTools();
 }
 
 void GridView::syncLayout() {
@@ -275,6 +299,7 @@ void GridView::afterCommand() {
     showCursor();
     viewport()->update();
     AnnounceGridValue(this);
+    updateTools();
 }
 
 void GridView::paintEvent(QPaintEvent* event) {
@@ -282,6 +307,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     if (m_layout->dataLength() != m_scrolledLength ||
         m_layout->displayedRowCount() != m_scrolledRows) {
         updateScrollBars(); // the owner resized its array behind the grid's back
+        updateTools();
     }
     const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
                                        : isActiveWindow() ? QPalette::Active
@@ -435,8 +461,10 @@ void GridView::wheelEvent(QWheelEvent* event) {
 }
 
 std::unique_ptr<QMenu> GridView::createContextMenu() {
+    ToolWindows tools;
+    tools.inspector = [this] { (void)showInspector(); };
     return bytegrid::createContextMenu(
-        *m_session, *m_clipboard, *m_search, [this] { afterCommand(); }, this);
+        *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {

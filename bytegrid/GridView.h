@@ -13,9 +13,11 @@
 #include "bytegrid/Layout.h"
 #include "bytegrid/ScrollMapping.h"
 #include "bytegrid/SearchController.h"
+#include "bytegrid/ValueInspector.h"
 
 #include <QAbstractScrollArea>
 #include <QFont>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -56,6 +58,10 @@ public:
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
     // Scrolls, if need be, so that the cursor's cell is in view.
     void showCursor();
+    // Opens the value inspector over the grid's window (Ctrl+I), or brings it to the front.
+    ValueInspector& showInspector();
+    // The inspector once it has been opened; null before.
+    [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -92,6 +98,8 @@ private:
     void updateScrollBars();
     // After a command: the layout and scroll range for a new length, the cursor in view.
     void afterCommand();
+    // The grid's own windows show the new state.
+    void updateTools();
     // The place under a viewport point; nearest: clamp to the cells of the given area.
     [[nodiscard]] std::optional<GridPosition> placeAt(QPoint point) const;
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
@@ -103,6 +111,9 @@ private:
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<SearchController> m_search;
+    // A child of the dialog's window, which would delete it with itself; the view deletes it
+    // first when it goes.
+    QPointer<ValueInspector> m_inspector;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
