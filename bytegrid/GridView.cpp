@@ -211,11 +211,11 @@ void GridView::adoptFont() {
 }
 
 void GridView::refresh() {
-    AnnounceGridValue(this);
     syncLayout();
     updateScrollBars();
     viewport()->update();
     updateTools();
+    AnnounceGridChange(this);
 }
 
 void GridView::syncLayout() {
@@ -298,8 +298,8 @@ void GridView::afterCommand() {
     }
     showCursor();
     viewport()->update();
-    AnnounceGridValue(this);
     updateTools();
+    AnnounceGridChange(this);
 }
 
 void GridView::paintEvent(QPaintEvent* event) {
