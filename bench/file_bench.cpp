@@ -1,31 +1,57 @@
-// Load and Save of a large file through the real dialog, each beside its limit measured in the
-// same run: for Load a read of the whole file into a fresh huge-page-advised mapping, for Save a
-// write plus fsync of a new file and its rename. Also the peak memory of Load beside the file's
-// size. Usage: bench_file_bench [size in MiB, default 1024] [folder, default /tmp]
+// The long operations on a large file through the real dialog (its buttons, its transfer loop
+// and progress window, the grid's keys and paint), each beside the fastest plain way measured
+// in the same run on the same random bytes:
+//   - Load (the Load button until the bytes are painted) against one pread thread per core
+//     into fresh huge-page-advised memory;
+//   - Find of 6 bytes that sit at the end (Ctrl+F from the start until the match is painted)
+//     against memmem with one thread per core;
+//   - Save after a one-byte edit against the better of O_DIRECT and buffered writes, each with
+//     fsync, a rename and the folder's fsync, into a new file of the same folder;
+//   - Ctrl+End and its repaint against one repaint of the same viewport;
+//   - the peak memory of Load while the previous buffer is held, and of Find and Save, against
+//     the buffers plus 64 MiB.
+// Each side is the best of several runs. On a display (DISPLAY set) the dialog is on screen and
+// a paint counts once the server has it; otherwise offscreen. Only the file name is given by
+// script instead of the file dialog. Usage: bench_file_bench [size in MiB, default 1024]
+// [folder, default /tmp]
 #include "app/DemoApp.h"
+#include "bytegrid/GridView.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
+#include "platform/win/WidgetWindow.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <sched.h>
+#include <string.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMiB = std::size_t{1} << 20;
+constexpr std::size_t kHugePage = 2 * kMiB;
+constexpr char kNeedle[] = "\x5A\xA5"
+                           "need"; // the text Find is given below
+constexpr std::size_t kNeedleSize = 6;
 
 double seconds(const std::function<void()>& f) {
     const auto start = Clock::now();
@@ -39,6 +65,26 @@ double best(int runs, const std::function<double()>& f) {
         result = std::min(result, f());
     }
     return result;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+    std::fprintf(stderr, "bench_file_bench: %s: %s\n", what.c_str(), std::strerror(errno));
+    std::exit(1);
+}
+
+void check(bool ok, const std::string& what) {
+    if (!ok) {
+        fail(what);
+    }
+}
+
+unsigned cores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&set));
+    }
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 long statusKiB(const char* field) {
@@ -56,55 +102,148 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void check(bool ok, const char* what) {
-    if (!ok) {
-        std::fprintf(stderr, "bench_file_bench: %s: %s\n", what, std::strerror(errno));
-        std::exit(1);
-    }
-}
-
-double readLimit(const std::string& path, std::size_t size) {
-    return seconds([&] {
-        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        check(fd >= 0, "open");
-        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        check(p != MAP_FAILED, "mmap");
-        ::madvise(p, size, MADV_HUGEPAGE);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::read(fd, static_cast<char*>(p) + done, size - done);
-            check(n > 0, "read");
-            done += static_cast<std::size_t>(n);
+long compactStalls() {
+    std::ifstream in("/proc/vmstat");
+    std::string name;
+    long value = 0;
+    while (in >> name >> value) {
+        if (name == "compact_stall") {
+            return value;
         }
-        ::munmap(p, size);
-        ::close(fd);
-    });
+    }
+    return -1;
 }
 
-// Both writers replace an existing file of the same size, starting with nothing left to flush.
-double writeLimit(const std::string& folder, const std::vector<char>& data) {
-    const std::string temp = folder + "/limit.tmp";
-    const std::string target = folder + "/limit.bin";
-    {
-        std::ofstream(target, std::ios::binary)
-            .write(data.data(), static_cast<std::streamsize>(data.size()));
+// Runs f(i) for i in [0, threads) on that many threads.
+void onEachThread(unsigned threads, const std::function<void(unsigned)>& f) {
+    std::vector<std::thread> all;
+    for (unsigned i = 0; i < threads; ++i) {
+        all.emplace_back(f, i);
     }
-    ::sync();
+    for (std::thread& t : all) {
+        t.join();
+    }
+}
+
+// [begin, end) of slice i of n over size bytes, on huge-page edges.
+std::pair<std::size_t, std::size_t> slice(std::size_t size, unsigned i, unsigned n) {
+    const std::size_t pages = (size + kHugePage - 1) / kHugePage;
+    const std::size_t begin = std::min(size, pages * i / n * kHugePage);
+    const std::size_t end = std::min(size, pages * (i + 1) / n * kHugePage);
+    return {begin, end};
+}
+
+void* freshHugeMemory(std::size_t size) {
+    void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    check(p != MAP_FAILED, "mmap");
+    ::madvise(p, size, MADV_HUGEPAGE);
+    return p;
+}
+
+double loadLimit(const std::string& path, std::size_t size, unsigned threads) {
+    void* p = nullptr;
     const double t = seconds([&] {
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        check(fd >= 0, "open");
-        std::size_t done = 0;
-        while (done < data.size()) {
-            const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-            check(n > 0, "write");
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        check(fd >= 0, "open " + path);
+        p = freshHugeMemory(size);
+        std::atomic<bool> ok{true};
+        onEachThread(threads, [&](unsigned i) {
+            auto [at, end] = slice(size, i, threads);
+            while (at < end) {
+                const ssize_t n =
+                    ::pread(fd, static_cast<char*>(p) + at, end - at, static_cast<off_t>(at));
+                if (n <= 0) {
+                    ok = false;
+                    return;
+                }
+                at += static_cast<std::size_t>(n);
+            }
+        });
+        check(ok, "pread " + path);
+        ::close(fd);
+    });
+    ::munmap(p, size);
+    return t;
+}
+
+const unsigned char* memmemOver(const unsigned char* bytes, std::size_t size, unsigned threads) {
+    std::atomic<std::size_t> found{SIZE_MAX};
+    onEachThread(threads, [&](unsigned i) {
+        const auto [begin, end] = slice(size, i, threads);
+        if (begin >= end) {
+            return;
+        }
+        const std::size_t length = std::min(size, end + kNeedleSize - 1) - begin;
+        if (const void* hit = ::memmem(bytes + begin, length, kNeedle, kNeedleSize)) {
+            const auto at =
+                static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+            std::size_t known = found.load();
+            while (at < known && !found.compare_exchange_weak(known, at)) {
+            }
+        }
+    });
+    return found == SIZE_MAX ? nullptr : bytes + found.load();
+}
+
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    check(fd >= 0 && ::fsync(fd) == 0, "fsync " + folder);
+    ::close(fd);
+}
+
+// Writes size bytes (page-aligned memory, a whole number of pages) into a new file of folder,
+// then fsync, rename to another new name and the folder's fsync. Nothing is left to flush
+// before it starts.
+double saveLimit(const std::string& folder, const unsigned char* bytes, std::size_t size,
+                 bool direct) {
+    static int serial = 0;
+    const std::string stem =
+        folder + "/palvane-limit-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const std::string temp = stem + ".tmp";
+    const std::string target = stem + ".bin";
+    ::sync();
+    bool refused = false;
+    const double t = seconds([&] {
+        const int fd = ::open(
+            temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | (direct ? O_DIRECT : 0), 0644);
+        if (fd < 0 && direct && errno == EINVAL) {
+            refused = true; // a file system without O_DIRECT
+            return;
+        }
+        check(fd >= 0, "open " + temp);
+        constexpr std::size_t kPiece = 64 * kMiB;
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd, bytes + done, std::min(kPiece, size - done));
+            check(n > 0, "write " + temp);
             done += static_cast<std::size_t>(n);
         }
-        check(::fsync(fd) == 0, "fsync");
+        check(::fsync(fd) == 0, "fsync " + temp);
         ::close(fd);
-        check(::rename(temp.c_str(), target.c_str()) == 0, "rename");
+        check(::rename(temp.c_str(), target.c_str()) == 0, "rename " + temp);
+        syncFolder(folder);
     });
+    ::unlink(temp.c_str());
     ::unlink(target.c_str());
-    return t;
+    return refused ? 1e30 : t;
+}
+
+void key(QWidget* widget, int code, Qt::KeyboardModifiers modifiers, const QString& text = {}) {
+    QKeyEvent press(QEvent::KeyPress, code, modifiers, text);
+    QKeyEvent release(QEvent::KeyRelease, code, modifiers, text);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+// What was asked for is on the screen (or in the offscreen backing store).
+void painted() {
+    QApplication::processEvents();
+    QGuiApplication::sync();
+}
+
+void row(const std::string& figure, double measured, double limit, const char* unit, double goal) {
+    const double scale = std::strcmp(unit, "ms") == 0 ? 1e3 : 1.0;
+    std::printf("%-52s %10.3f %-3s %10.3f %-3s %6.2f %6.2f\n", figure.c_str(), measured * scale,
+                unit, limit * scale, unit, measured / limit, goal);
 }
 
 } // namespace
@@ -112,69 +251,169 @@ double writeLimit(const std::string& folder, const std::vector<char>& data) {
 int main(int argc, char** argv) {
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
-    const std::size_t size = mib << 20;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::size_t size = mib * kMiB;
+    if (qgetenv("QT_QPA_PLATFORM").isEmpty() && qgetenv("DISPLAY").isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
     theApp.SetModuleName("bench_file_bench");
     AfxEnableControlContainer(NULL);
+    const unsigned threads = cores();
 
-    const std::string path = folder + "/palvane-bench.bin";
-    std::vector<char> data(size);
-    for (std::size_t i = 0; i < size; i += 4096) {
-        data[i] = static_cast<char>(i >> 12);
-    }
+    // Random bytes, the needle only at the very end, in page-aligned memory for O_DIRECT.
+    auto* bytes = static_cast<unsigned char*>(freshHugeMemory(size));
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(data.data(), static_cast<std::streamsize>(size));
+        std::mt19937_64 random(20261224);
+        for (std::size_t i = 0; i + 8 <= size; i += 8) {
+            const std::uint64_t r = random();
+            std::memcpy(bytes + i, &r, 8);
+        }
+        std::memcpy(bytes + size - kNeedleSize, kNeedle, kNeedleSize);
+        if (memmemOver(bytes, size, 1) != bytes + size - kNeedleSize) {
+            fail("the random bytes hold the needle before the end; choose another size");
+        }
+    }
+    const std::string path = folder + "/palvane-bench-" + std::to_string(::getpid()) + ".bin";
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        check(fd >= 0, "open " + path);
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::write(fd, bytes + done, size - done);
+            check(n > 0, "write " + path);
+            done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
     }
     ::sync();
 
-    const double loadLimit = best(3, [&] { return readLimit(path, size); });
-    const double saveLimit = best(3, [&] { return writeLimit(folder, data); });
-    std::vector<char>().swap(data);
+    const long stallsBefore = compactStalls();
+    const double loadBest = best(5, [&] { return loadLimit(path, size, threads); });
+    const long limitStalls = compactStalls() - stallsBefore;
+    const double findBest = best(7, [&] {
+        const unsigned char* hit = nullptr;
+        const double t = seconds([&] { hit = memmemOver(bytes, size, threads); });
+        check(hit == bytes + size - kNeedleSize, "the limit's memmem missed the needle");
+        return t;
+    });
+    const double findOne =
+        best(3, [&] { return seconds([&] { (void)memmemOver(bytes, size, 1); }); });
+    const double directSave = best(3, [&] { return saveLimit(folder, bytes, size, true); });
+    const double bufferedSave = best(3, [&] { return saveLimit(folder, bytes, size, false); });
+    const double saveBest = std::min(directSave, bufferedSave);
+    ::munmap(bytes, size);
 
     double load = 0;
+    double find = 0;
     double save = 0;
-    long peakKiB = 0;
-    long baseKiB = 0;
+    double jump = 0;
+    double paint = 0;
+    long loadPeakKiB = 0; // over the held buffer's baseline
+    long findPeakKiB = 0;
+    long savePeakKiB = 0;
+    long programStalls = 0;
+    bool foundAtEnd = true;
+    bool saved = true;
     afx::ScriptedPrompts prompts;
     afx::ScopedPromptResponder answer(prompts);
     CDemoDlg dlg;
     QTimer::singleShot(0, [&] {
-        load = best(3, [&] {
+        QWidget* face = win::WidgetOf(dlg.m_hWnd);
+        face->activateWindow();
+        auto* grid = face->findChild<bytegrid::GridView*>();
+        if (grid == nullptr) {
+            fail("the dialog has no grid");
+        }
+        grid->setSearchPrompt([](const QString&, const QString&, const QString&) {
+            return std::optional<QString>(QStringLiteral("5A A5 6E 65 65 64"));
+        });
+        painted();
+        const long empty = statusKiB("VmRSS:"); // no buffer yet
+        const long stalls = compactStalls();
+        // The first Load holds nothing before it, the later ones the previous buffer.
+        load = best(4, [&] {
             prompts.choose(path.c_str());
-            // The previous buffer goes first, as in a fresh start.
-            dlg.m_data.Clear();
-            baseKiB = statusKiB("VmRSS:");
             resetPeak();
-            const double t =
-                seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0); });
-            peakKiB = std::max(peakKiB, statusKiB("VmHWM:") - baseKiB);
+            const double t = seconds([&] {
+                SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
+                painted();
+            });
+            loadPeakKiB = std::max(loadPeakKiB, statusKiB("VmHWM:") - empty);
             return t;
         });
+        programStalls = compactStalls() - stalls;
+        grid->setFocus();
+        find = best(5, [&] {
+            key(grid, Qt::Key_Home, Qt::ControlModifier);
+            painted();
+            resetPeak();
+            const double t = seconds([&] {
+                key(grid, Qt::Key_F, Qt::ControlModifier);
+                painted();
+            });
+            findPeakKiB = std::max(findPeakKiB, statusKiB("VmHWM:") - empty);
+            foundAtEnd = foundAtEnd && grid->session().selection() &&
+                         grid->session().selection()->begin == size - kNeedleSize;
+            return t;
+        });
+        std::vector<double> jumps;
+        std::vector<double> paints;
+        for (int i = 0; i < 21; ++i) {
+            key(grid, Qt::Key_Home, Qt::ControlModifier);
+            painted();
+            jumps.push_back(seconds([&] {
+                key(grid, Qt::Key_End, Qt::ControlModifier);
+                painted();
+            }));
+            paints.push_back(seconds([&] {
+                grid->viewport()->repaint();
+                QGuiApplication::sync();
+            }));
+        }
+        jump = *std::min_element(jumps.begin(), jumps.end());
+        paint = *std::min_element(paints.begin(), paints.end());
         save = best(3, [&] {
+            key(grid, Qt::Key_Home, Qt::ControlModifier);
+            key(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); // a one-byte edit
+            painted();
             ::sync();
-            return seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_SAVE), BM_CLICK, 0, 0); });
+            resetPeak();
+            const double t =
+                seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_SAVE), BM_CLICK, 0, 0); });
+            savePeakKiB = std::max(savePeakKiB, statusKiB("VmHWM:") - empty);
+            unsigned char first = 0;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            saved = saved && fd >= 0 && ::pread(fd, &first, 1, 0) == 1 && first >> 4 == 7 &&
+                    !grid->document().isModified();
+            ::close(fd);
+            return t;
         });
         dlg.EndDialog(IDCANCEL);
     });
     dlg.DoModal();
     ::unlink(path.c_str());
-    if (!prompts.errors().empty() || prompts.records().size() != 3) {
-        std::fprintf(stderr, "bench_file_bench: the commands did not run as scripted\n");
+    if (!prompts.errors().empty() || !foundAtEnd || !saved) {
+        std::fprintf(stderr, "bench_file_bench: the commands did not run as scripted%s%s\n",
+                     foundAtEnd ? "" : " (Find did not select the bytes at the end)",
+                     saved ? "" : " (Save did not write the edit)");
         return 1;
     }
 
-    std::printf("%-34s %10s %10s %7s %6s\n", "figure", "measured", "limit", "ratio", "goal");
-    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n",
-                ("Load of " + std::to_string(mib) + " MiB").c_str(), load, loadLimit,
-                load / loadLimit, "1.25");
-    std::printf("%-34s %9.3fs %9.3fs %7.2f %6s\n",
-                ("Save of " + std::to_string(mib) + " MiB").c_str(), save, saveLimit,
-                save / saveLimit, "1.25");
-    std::printf("%-34s %8ldMiB %8zuMiB %7.2f %6s\n", "peak memory of Load over baseline",
-                peakKiB / 1024, mib,
-                static_cast<double>(peakKiB) / 1024.0 / static_cast<double>(mib), "1.00");
+    std::printf("%u cores; compact_stall during the Load limit's runs %ld, the program's %ld; "
+                "Save limit: O_DIRECT %.3f s, buffered %.3f s; memmem on one thread %.3f s\n",
+                threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
+    std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
+    const std::string of = " of " + std::to_string(mib) + " MiB";
+    row("Load" + of + " (vs pread per core)", load, loadBest, "s", 1.25);
+    row("Find 6 bytes at the end" + of + " (vs memmem per core)", find, findBest, "ms", 1.5);
+    row("Save after a 1-byte edit" + of, save, saveBest, "s", 1.1);
+    row("Ctrl+End" + of + " and its frame (vs one paint)", jump, paint, "ms", 2.0);
+    const double held = static_cast<double>(mib);
+    std::printf("%-52s %10ld MiB %10.0f MiB %6.2f %6.2f\n", "peak memory of Load, buffer held",
+                loadPeakKiB / 1024, 2 * held + 64, loadPeakKiB / 1024.0 / (2 * held + 64), 1.0);
+    std::printf("%-52s %10ld MiB %10.0f MiB %6.2f %6.2f\n", "peak memory of Find",
+                findPeakKiB / 1024, held + 64, findPeakKiB / 1024.0 / (held + 64), 1.0);
+    std::printf("%-52s %10ld MiB %10.0f MiB %6.2f %6.2f\n", "peak memory of Save",
+                savePeakKiB / 1024, held + 64, savePeakKiB / 1024.0 / (held + 64), 1.0);
     return 0;
 }

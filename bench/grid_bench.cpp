@@ -5,8 +5,11 @@
 //     1.5 times);
 //   - one keystroke's edit and repaint at the end of a 1 GiB buffer, against the same at the
 //     end of a 4 KiB buffer (limit 1.1 times);
-//   - finding bytes that are only at the end of a 1 GiB buffer, against the same search run
-//     straight over the array's memory (limit 1.5 times).
+//   - finding 6 bytes that are only at the end of 1 GiB of random bytes, against memmem with
+//     one thread per core (limit 1.5 times, best of the runs) and against the former search
+//     (chunks copied out and searched on one thread; limit 1 time);
+//   - jumps (Ctrl+End, Ctrl+Home, Page Down, the scroll bar) and their repaint, against one
+//     repaint of the same viewport (limit 2 times).
 // Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
 // are touched. Measurements alternate between the two sides and report medians.
 // Usage: bench_grid_bench [repetitions, default 41]
@@ -17,15 +20,21 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScrollBar>
+
+#include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -209,35 +218,153 @@ void keystrokeBench(int repetitions) {
            median(smallTimes), 1.1);
 }
 
+// The former search, for the small-machine comparison: the buffer copied out through the
+// document in 1 MiB chunks, each searched with Boyer-Moore-Horspool on the calling thread.
+std::optional<std::uint64_t> chunkedSearch(const Document& document,
+                                           std::span<const std::byte> pattern) {
+    const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
+    std::vector<std::byte> chunk(std::size_t{1} << 20);
+    for (std::uint64_t start = 0;;) {
+        const std::size_t got = document.read(start, chunk);
+        const auto end = chunk.begin() + static_cast<std::ptrdiff_t>(got);
+        const auto found = std::search(chunk.begin(), end, searcher);
+        if (found != end) {
+            return start + static_cast<std::uint64_t>(found - chunk.begin());
+        }
+        if (got < pattern.size() || start + got >= document.length()) {
+            return std::nullopt;
+        }
+        start += got - (pattern.size() - 1);
+    }
+}
+
+// memmem over slices of the bytes, one thread per core.
+const std::byte* memmemPerCore(std::span<const std::byte> bytes,
+                               std::span<const std::byte> pattern) {
+    const unsigned threads = bytegrid::searchThreads();
+    std::atomic<std::size_t> found{SIZE_MAX};
+    std::vector<std::thread> all;
+    for (unsigned i = 0; i < threads; ++i) {
+        all.emplace_back([&, i] {
+            const std::size_t begin = bytes.size() * i / threads;
+            const std::size_t end =
+                std::min(bytes.size(), bytes.size() * (i + 1) / threads + pattern.size() - 1);
+            if (const void* hit =
+                    ::memmem(bytes.data() + begin, end - begin, pattern.data(), pattern.size())) {
+                const auto at =
+                    static_cast<std::size_t>(static_cast<const std::byte*>(hit) - bytes.data());
+                std::size_t known = found.load();
+                while (at < known && !found.compare_exchange_weak(known, at)) {
+                }
+            }
+        });
+    }
+    for (std::thread& t : all) {
+        t.join();
+    }
+    return found == SIZE_MAX ? nullptr : bytes.data() + found.load();
+}
+
+// Random bytes, 6 of them only at the end; the grid's search against memmem on one thread per
+// core, and (pinned to few cores, say) against the former chunked search.
 void findBench(int repetitions) {
     constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
     Buffer buffer(kLength);
-    std::memset(buffer.data(), 0x5A, kLength);
+    std::mt19937_64 random(42);
+    for (std::uint64_t i = 0; i < kLength; i += 8) {
+        const std::uint64_t r = random();
+        std::memcpy(buffer.data() + i, &r, 8);
+    }
     constexpr std::string_view kNeedle = "needle";
     std::memcpy(buffer.data() + kLength - kNeedle.size(), kNeedle.data(), kNeedle.size());
     const auto* first = reinterpret_cast<const std::byte*>(kNeedle.data());
     const std::span<const std::byte> pattern(first, kNeedle.size());
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(buffer.data()),
+                                           kLength);
     Document document;
     document.attach(buffer.variant());
     std::vector<double> finds;
     std::vector<double> direct;
+    std::vector<double> former;
     for (int i = 0; i < repetitions; ++i) {
         std::optional<std::uint64_t> found;
         finds.push_back(seconds([&] { found = bytegrid::findBytes(document, pattern, 0); }));
         if (found != kLength - kNeedle.size()) {
             fail("the search did not find the bytes at the end");
         }
-        const auto* bytes = reinterpret_cast<const std::byte*>(buffer.data());
         const std::byte* hit = nullptr;
-        direct.push_back(seconds([&] {
-            const std::boyer_moore_horspool_searcher searcher(pattern.begin(), pattern.end());
-            hit = std::search(bytes, bytes + kLength, searcher);
-        }));
-        if (hit != bytes + kLength - kNeedle.size()) {
-            fail("the direct search did not find the bytes at the end");
+        direct.push_back(seconds([&] { hit = memmemPerCore(bytes, pattern); }));
+        if (hit != bytes.data() + kLength - kNeedle.size()) {
+            fail("memmem did not find the bytes at the end");
+        }
+        former.push_back(seconds([&] { found = chunkedSearch(document, pattern); }));
+        if (found != kLength - kNeedle.size()) {
+            fail("the former search did not find the bytes at the end");
         }
     }
-    report("find 6 bytes at the end of 1 GiB", median(finds), "direct search", median(direct), 1.5);
+    const double best = *std::min_element(finds.begin(), finds.end());
+    char what[96];
+    std::snprintf(what, sizeof what, "find 6 bytes at the end of 1 GiB, %u cores",
+                  bytegrid::searchThreads());
+    report(what, best, "memmem per core", *std::min_element(direct.begin(), direct.end()), 1.5);
+    report(what, best, "former search", *std::min_element(former.begin(), former.end()), 1.0);
+}
+
+// Jumps: each key (or a move of the scroll bar) and the repaint it causes, delivered as the event
+// loop delivers them, against one repaint of the same viewport without a jump.
+void scrollBench(int repetitions) {
+    constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
+    Buffer buffer(kLength);
+    for (std::uint64_t i = 0; i < kLength; i += 4096) {
+        buffer.data()[i] = static_cast<unsigned char>(i >> 12);
+    }
+    Grid grid(buffer, 16, QSize(900, 700));
+    GridView& view = *grid.view;
+    const auto key = [&](int code, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent press(QEvent::KeyPress, code, modifiers);
+        QKeyEvent release(QEvent::KeyRelease, code, modifiers);
+        QApplication::sendEvent(&view, &press);
+        QApplication::sendEvent(&view, &release);
+    };
+    const auto frame = [&] {
+        QApplication::processEvents(); // the update the jump asked for, as the loop paints it
+        QGuiApplication::sync();
+    };
+    struct Jump {
+        const char* what;
+        std::function<void()> there;
+        std::function<void()> back;
+    };
+    QScrollBar* bar = view.verticalScrollBar();
+    const std::vector<Jump> jumps = {
+        {"Ctrl+End", [&] { key(Qt::Key_End, Qt::ControlModifier); },
+         [&] { key(Qt::Key_Home, Qt::ControlModifier); }},
+        {"Ctrl+Home", [&] { key(Qt::Key_Home, Qt::ControlModifier); },
+         [&] { key(Qt::Key_End, Qt::ControlModifier); }},
+        {"Page Down", [&] { key(Qt::Key_PageDown, Qt::NoModifier); },
+         [&] { key(Qt::Key_PageUp, Qt::NoModifier); }},
+        {"scroll bar to the middle", [&] { bar->setValue(bar->maximum() / 2); },
+         [&] { bar->setValue(0); }},
+    };
+    for (const Jump& jump : jumps) {
+        std::vector<double> jumpTimes;
+        std::vector<double> paintTimes;
+        for (int i = 0; i < repetitions; ++i) {
+            jump.back();
+            frame();
+            jumpTimes.push_back(seconds([&] {
+                jump.there();
+                frame();
+            }));
+            paintTimes.push_back(seconds([&] {
+                view.viewport()->repaint();
+                QGuiApplication::sync();
+            }));
+        }
+        char what[96];
+        std::snprintf(what, sizeof what, "%s in 1 GiB and its repaint", jump.what);
+        report(what, median(jumpTimes), "one paint", median(paintTimes), 2.0);
+    }
 }
 
 } // namespace
@@ -248,6 +375,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     const int repetitions = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    scrollBench(repetitions);
     paintBench(repetitions);
     insertBench(std::min(repetitions, 11));
     keystrokeBench(repetitions * 5);

@@ -9,6 +9,7 @@
 #include "bytegrid/ClipboardController.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/EditSession.h"
+#include "bytegrid/GridColours.h"
 #include "bytegrid/KeyController.h"
 #include "bytegrid/Layout.h"
 #include "bytegrid/ReplaceWindow.h"
@@ -109,6 +110,9 @@ private:
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
 
+    class StatusCorner;
+    [[nodiscard]] GridColours colours() const;
+
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
     std::unique_ptr<EditSession> m_session;
@@ -122,6 +126,7 @@ private:
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
+    StatusCorner* m_statusCorner = nullptr;
     bool m_exactCells = true;
     bool m_dragging = false;
     std::uint64_t m_firstRow = 0;

@@ -3,7 +3,9 @@
 # benchmark on a private Xvfb), then prints one table: each figure, its limit measured in the
 # same run, the ratio and the goal. A program's own output is kept in build/bench-logs/.
 # The table goes to standard output, the build and progress to standard error. Every program
-# runs with its defaults (bench_file_bench: a 1 GiB file in /tmp).
+# runs with its defaults (bench_file_bench: a 1 GiB file in /tmp), on the private X server where
+# it shows windows; the grid's benchmark runs again on screen, and again pinned to two cores
+# (the small-machine check: against the former search too).
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$repo/scripts/setup.sh" >&2 # the build's output apart from the table
@@ -12,17 +14,26 @@ mkdir -p "$logs"
 source "$repo/tests/e2e/xsession.sh"
 
 status=0
+run_bench() { # log name, then the command
+    local log=$1
+    shift
+    echo "running $log ..." >&2
+    if ! "$@" >"$logs/$log.log" 2>&1; then
+        echo "$log failed; its output is in $logs/$log.log" >&2
+        status=1
+    fi
+}
 for exe in "$build_dir"/bench/bench_*; do
     [ -f "$exe" ] && [ -x "$exe" ] || continue
     name=$(basename "$exe")
     [ "$name" = bench_startup_minimal ] && continue # the start-up benchmark's limit, not one
-    echo "running $name ..." >&2
-    if ! "$exe" >"$logs/$name.log" 2>&1; then
-        echo "$name failed; its output is in $logs/$name.log" >&2
-        status=1
-    fi
+    run_bench "$name" "$exe"
 done
 
+run_bench bench_grid_onscreen env QT_QPA_PLATFORM=xcb "$build_dir/bench/bench_grid_bench"
+run_bench bench_grid_2cores taskset -c 0,1 "$build_dir/bench/bench_grid_bench"
+
+echo "$(nproc) cores ($(nproc --all) in the machine)"
 python3 - "$logs" <<'PY'
 import re, sys
 from pathlib import Path

@@ -7,6 +7,7 @@ set -euo pipefail
 seconds=${1:-60}
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export PALVANE_BUILD_DIR=$repo/build-fuzz
+export PALVANE_BUILD_TYPE=RelWithDebInfo PALVANE_HARDENED=0
 export PALVANE_CMAKE_ARGS="-DCMAKE_CXX_COMPILER=clang++ -DPALVANE_FUZZ=ON -DPALVANE_BENCH=OFF"
 export PALVANE_BUILD_TARGET=palvane_fuzzers
 source "$repo/scripts/setup.sh"

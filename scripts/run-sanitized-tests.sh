@@ -6,6 +6,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 export PALVANE_BUILD_DIR=$repo/build-asan
+export PALVANE_BUILD_TYPE=RelWithDebInfo PALVANE_HARDENED=0
 export PALVANE_CMAKE_ARGS="-DPALVANE_SANITIZE=ON -DPALVANE_BENCH=OFF"
 source "$repo/scripts/setup.sh"
 cd "$build_dir"

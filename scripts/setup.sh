@@ -3,8 +3,12 @@
 # configures and builds the project in build/. Sourced by run-app.sh and run-tests.sh, and by
 # the CI's other builds, which choose their folder, options and targets:
 #   PALVANE_BUILD_DIR     the build folder (build/ when unset)
+#   PALVANE_BUILD_TYPE    CMake's build type (Release when unset)
+#   PALVANE_HARDENED      1 (when unset): the compiler and linker flags of a Debian package
+#                         build with every hardening feature, from dpkg-buildflags; 0: none
 #   PALVANE_CMAKE_ARGS    further arguments for the configuration
 #   PALVANE_BUILD_TARGET  one target to build instead of all
+# Warnings are errors in every build made here.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -26,5 +30,17 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$repo" -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=RelWithDebInfo ${PALVANE_CMAKE_ARGS:-}
-cmake --build "$build_dir" -j "$(nproc)" ${PALVANE_BUILD_TARGET:+--target "$PALVANE_BUILD_TARGET"}
+flags=()
+if [ "${PALVANE_HARDENED:-1}" = 1 ]; then
+    buildflag() { DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get "$1"; }
+    ldflags=$(buildflag LDFLAGS)
+    flags=("-DCMAKE_CXX_FLAGS=$(buildflag CPPFLAGS) $(buildflag CXXFLAGS)"
+           "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" "-DCMAKE_SHARED_LINKER_FLAGS=$ldflags"
+           "-DCMAKE_MODULE_LINKER_FLAGS=$ldflags")
+else
+    flags=(-DCMAKE_CXX_FLAGS= -DCMAKE_EXE_LINKER_FLAGS= -DCMAKE_SHARED_LINKER_FLAGS=
+           -DCMAKE_MODULE_LINKER_FLAGS=)
+fi
+cmake -S "$repo" -B "$build_dir" -G "Unix Makefiles" -DCMAKE_BUILD_TYPE="${PALVANE_BUILD_TYPE:-Release}" \
+    -DPALVANE_WERROR=ON "${flags[@]}" ${PALVANE_CMAKE_ARGS:-}
+cmake --build "$build_dir" -j "${PALVANE_JOBS:-$(nproc)}" ${PALVANE_BUILD_TARGET:+--target "$PALVANE_BUILD_TARGET"}

@@ -3,43 +3,77 @@
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Wnd.h"
 
+#include <cstdint>
 #include <cstring>
 #include <optional>
 
 namespace {
 
-// The argument types a parameter string may name.
-VARIANT argumentFrom(BYTE type, va_list& args) {
+[[noreturn]] void throwMismatch(std::size_t index, BYTE type, const char* why) {
+    CString text;
+    text.Format("dispatch argument %u does not match its parameter type 0x%02X: %s",
+                static_cast<unsigned>(index + 1), static_cast<unsigned>(type), why);
+    AfxThrowOleDispatchException(0, text);
+}
+
+// The VARIANT for one argument, once it is seen to be of the type its parameter byte names.
+VARIANT argumentFrom(std::size_t index, BYTE type, const afx_dispatch::Argument& arg) {
     VARIANT v;
-    const bool byRef = (type & 0x40) != 0;
     const VARTYPE vt = static_cast<VARTYPE>(type & ~0x40);
-    if (byRef) {
+    if ((type & 0x40) != 0) {
+        const auto* ref = std::get_if<afx_dispatch::Reference>(&arg);
+        if (!ref) {
+            throwMismatch(index, type, "a by-reference parameter needs an address");
+        }
+        if (ref->pointee != vt) {
+            throwMismatch(index, type, "the address is of another type");
+        }
         v.vt = static_cast<VARTYPE>(vt | VT_BYREF);
-        v.byref = va_arg(args, void*);
+        v.byref = ref->address;
         return v;
     }
+    const auto* integer = std::get_if<afx_dispatch::Integer>(&arg);
     switch (vt) {
     case VT_I2:
+        if (!integer || !integer->isShort) {
+            throwMismatch(index, type, "a VT_I2 parameter needs a short");
+        }
         v.vt = VT_I2;
-        v.iVal = static_cast<SHORT>(va_arg(args, int));
+        v.iVal = static_cast<SHORT>(integer->value);
         break;
     case VT_I4:
+        if (!integer || integer->value < INT32_MIN || integer->value > INT32_MAX) {
+            throwMismatch(index, type, "a VT_I4 parameter needs a 32-bit integer");
+        }
         v.vt = VT_I4;
-        v.lVal = static_cast<LONG>(va_arg(args, long));
+        v.lVal = static_cast<LONG>(integer->value);
         break;
     case VT_BOOL:
+        if (!integer) {
+            throwMismatch(index, type, "a VT_BOOL parameter needs a BOOL");
+        }
         v.vt = VT_BOOL;
-        v.boolVal = va_arg(args, BOOL) ? VARIANT_TRUE : VARIANT_FALSE;
+        v.boolVal = integer->value ? VARIANT_TRUE : VARIANT_FALSE;
         break;
-    case VT_BSTR:
+    case VT_BSTR: {
+        const auto* text = std::get_if<LPCTSTR>(&arg);
+        if (!text) {
+            throwMismatch(index, type, "a VT_BSTR parameter needs text");
+        }
         v.vt = VT_BSTR;
-        v.bstrVal = SysAllocString(va_arg(args, LPCTSTR));
+        v.bstrVal = SysAllocString(*text);
         break;
-    case VT_VARIANT:
-        VariantCopy(&v, va_arg(args, const VARIANT*));
+    }
+    case VT_VARIANT: {
+        const auto* variant = std::get_if<const VARIANT*>(&arg);
+        if (!variant || !*variant) {
+            throwMismatch(index, type, "a VT_VARIANT parameter needs the address of a VARIANT");
+        }
+        VariantCopy(&v, *variant);
         break;
+    }
     default:
-        AfxThrowOleDispatchException(0, "unsupported argument type in a dispatch call");
+        throwMismatch(index, type, "the parameter type is not supported");
     }
     return v;
 }
@@ -210,20 +244,22 @@ HRESULT COleControlSite::CreateControl(REFCLSID clsid, DWORD dwStyle, const RECT
     return S_OK;
 }
 
-void COleControlSite::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                                    const BYTE* pbParamInfo, va_list argList) {
-    ArgumentList args;
-    va_list copy;
-    va_copy(copy, argList);
-    try {
-        for (const BYTE* p = pbParamInfo; p && *p; ++p) {
-            args.push(argumentFrom(*p, copy));
-        }
-    } catch (...) {
-        va_end(copy);
-        throw;
+void COleControlSite::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
+                                   const BYTE* pbParamInfo,
+                                   std::span<const afx_dispatch::Argument> arguments) {
+    const std::size_t expected =
+        pbParamInfo ? std::strlen(reinterpret_cast<const char*>(pbParamInfo)) : 0;
+    if (expected != arguments.size()) {
+        CString text;
+        text.Format("dispatch member %ld takes %u arguments by its parameter string, not %u",
+                    static_cast<long>(dwDispID), static_cast<unsigned>(expected),
+                    static_cast<unsigned>(arguments.size()));
+        AfxThrowOleDispatchException(0, text);
     }
-    va_end(copy);
+    ArgumentList args;
+    for (std::size_t i = 0; i < expected; ++i) {
+        args.push(argumentFrom(i, pbParamInfo[i], arguments[i]));
+    }
     invoke(m_component.get(), dwDispID, wFlags, args, vtRet, pvRet);
 }
 
@@ -232,9 +268,10 @@ void COleControlSite::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp)
     invoke(m_component.get(), dwDispID, DISPATCH_PROPERTYGET, args, vtProp, pvProp);
 }
 
-void COleControlSite::SetPropertyV(DISPID dwDispID, VARTYPE vtProp, va_list argList) {
+void COleControlSite::SetProperty(DISPID dwDispID, VARTYPE vtProp,
+                                  const afx_dispatch::Argument& arg) {
     const BYTE info[2] = {static_cast<BYTE>(vtProp), 0};
-    InvokeHelperV(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, info, argList);
+    InvokeHelper(dwDispID, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, info, std::span(&arg, 1));
 }
 
 COleControlContainer::COleControlContainer(CWnd* pWnd) : m_pWnd(pWnd) {}
@@ -330,33 +367,18 @@ COleControlSite* requireSite(COleControlSite* site) {
 }
 } // namespace
 
-void CWnd::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                        const BYTE* pbParamInfo, ...) {
-    COleControlSite* site = requireSite(m_pCtrlSite);
-    va_list args;
-    va_start(args, pbParamInfo);
-    try {
-        site->InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+void CWnd::InvokeHelperArgs(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
+                            const BYTE* pbParamInfo,
+                            std::initializer_list<afx_dispatch::Argument> args) {
+    requireSite(m_pCtrlSite)
+        ->InvokeHelper(dwDispID, wFlags, vtRet, pvRet, pbParamInfo,
+                       std::span(args.begin(), args.size()));
 }
 
 void CWnd::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
     requireSite(m_pCtrlSite)->GetProperty(dwDispID, vtProp, pvProp);
 }
 
-void CWnd::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
-    COleControlSite* site = requireSite(m_pCtrlSite);
-    va_list args;
-    va_start(args, vtProp);
-    try {
-        site->SetPropertyV(dwDispID, vtProp, args);
-    } catch (...) {
-        va_end(args);
-        throw;
-    }
-    va_end(args);
+void CWnd::SetPropertyArg(DISPID dwDispID, VARTYPE vtProp, const afx_dispatch::Argument& arg) {
+    requireSite(m_pCtrlSite)->SetProperty(dwDispID, vtProp, arg);
 }

@@ -2,12 +2,12 @@
 // window, each through a control site that owns the component and drives it by dispid.
 #pragma once
 
+#include "platform/afx/DispatchArgument.h"
 #include "platform/afx/String.h"
 #include "platform/ole/Component.h"
 #include "platform/win/DialogInit.h"
 #include "platform/win/DialogTemplate.h"
 
-#include <cstdarg>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,10 +28,11 @@ public:
     HRESULT CreateControl(REFCLSID clsid, DWORD dwStyle, const RECT& rect, UINT nID,
                           const std::span<const std::byte>* pPersist, std::string& error);
 
-    void InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                       const BYTE* pbParamInfo, va_list argList);
+    // Throws COleDispatchException when the arguments do not match the parameter string.
+    void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
+                      const BYTE* pbParamInfo, std::span<const afx_dispatch::Argument> args);
     void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp);
-    void SetPropertyV(DISPID dwDispID, VARTYPE vtProp, va_list argList);
+    void SetProperty(DISPID dwDispID, VARTYPE vtProp, const afx_dispatch::Argument& arg);
 
     [[nodiscard]] ole::IComponent* GetComponent() const { return m_component.get(); }
 

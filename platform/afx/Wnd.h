@@ -4,10 +4,12 @@
 #pragma once
 
 #include "platform/afx/CmdTarget.h"
+#include "platform/afx/DispatchArgument.h"
 #include "platform/afx/String.h"
 #include "platform/ole/Guid.h"
 #include "platform/ole/OleAuto.h"
 
+#include <initializer_list>
 #include <memory>
 
 class CDataExchange;
@@ -102,11 +104,21 @@ public:
     BOOL CreateControl(REFCLSID clsid, LPCTSTR pszWindowName, DWORD dwStyle, const RECT& rect,
                        CWnd* pParentWnd, UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE,
                        BSTR bstrLicKey = nullptr);
-    // Dispatch calls; a failing call throws COleDispatchException.
+    // Dispatch calls; a failing call throws COleDispatchException. InvokeHelper's arguments
+    // must match the parameter string, one byte each (checked when called); SetProperty's
+    // argument must be of the property's type (checked where the call is compiled).
+    template <class... Args>
     void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                      const BYTE* pbParamInfo, ...);
+                      const BYTE* pbParamInfo, const Args&... args) {
+        InvokeHelperArgs(dwDispID, wFlags, vtRet, pvRet, pbParamInfo,
+                         {afx_dispatch::ToArgument(args)...});
+    }
     void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
-    void SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+    template <class T>
+    void SetProperty(DISPID dwDispID, std::type_identity_t<afx_dispatch::PropertyType<T>> vtProp,
+                     const T& value) {
+        SetPropertyArg(dwDispID, vtProp.value, afx_dispatch::ToArgument(value));
+    }
 
     // The message being handled, for Default().
     static const MSG* GetCurrentMessage();
@@ -135,6 +147,10 @@ protected:
 
 private:
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
+    void InvokeHelperArgs(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
+                          const BYTE* pbParamInfo,
+                          std::initializer_list<afx_dispatch::Argument> args);
+    void SetPropertyArg(DISPID dwDispID, VARTYPE vtProp, const afx_dispatch::Argument& arg);
     void OnNcDestroyed();
 };
 

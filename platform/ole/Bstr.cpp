@@ -30,7 +30,8 @@ BSTR SysAllocString(const char* text) {
 BSTR SysAllocStringLen(const char* text, UINT length) {
     // sizeof(Prefix) + length + 1 cannot overflow size_t for a 32-bit length on 64-bit hosts,
     // but the check keeps the function honest on narrower ones.
-    if (length > std::numeric_limits<std::size_t>::max() - sizeof(Prefix) - 1) {
+    if (static_cast<std::size_t>(length) >
+        std::numeric_limits<std::size_t>::max() - sizeof(Prefix) - 1) {
         return nullptr;
     }
     auto* block = static_cast<char*>(std::malloc(sizeof(Prefix) + length + 1));

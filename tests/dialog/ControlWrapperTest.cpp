@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
 using testsupport::InvokeRecord;
 using testsupport::RecordingLog;
 using testsupport::RunModal;
@@ -134,4 +137,62 @@ TEST(ControlWrapper, RuntimeClassAllowsDynamicCreation) {
     std::unique_ptr<CObject> made(rc->CreateObject());
     ASSERT_NE(made, nullptr);
     EXPECT_TRUE(made->IsKindOf(RUNTIME_CLASS(CPalvane)));
+}
+
+TEST(ControlWrapper, InvokeHelperRefusesArgumentsThatDoNotMatchTheParameterString) {
+    auto log = std::make_shared<RecordingLog>();
+    testsupport::GridRegistryScope scope(log);
+    CDemoDlg dlg;
+    RunModal(dlg, [&] {
+        CWnd& grid = dlg.m_ctlGrid;
+        dlg.m_data.CreateOneDim(VT_UI1, 3);
+        VARIANT* data = &dlg.m_data;
+        short number = 0;
+        static BYTE parms[] = VTS_PVARIANT VTS_I4;
+        static BYTE shortParm[] = VTS_I2;
+        static BYTE textParm[] = VTS_BSTR;
+        SCODE result = S_OK;
+        const struct {
+            const char* what;
+            std::function<void()> call;
+            const char* expected; // in the exception's text
+        } cases[] = {
+            {"too few",
+             [&] { grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, data); },
+             "takes 2 arguments by its parameter string, not 1"},
+            {"too many",
+             [&] { grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, data, 0L, 0L); },
+             "not 3"},
+            {"value for an address",
+             [&] { grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, 0L, 0L); },
+             "argument 1"},
+            {"address of another type",
+             [&] { grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, &number, 0L); },
+             "argument 1"},
+            {"text for a number",
+             [&] { grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, data, "0"); },
+             "argument 2"},
+            {"a long beyond 32 bits",
+             [&] {
+                 grid.InvokeHelper(9, DISPATCH_METHOD, VT_ERROR, &result, parms, data, 1L << 40);
+             },
+             "argument 2"},
+            {"int for a short",
+             [&] { grid.InvokeHelper(5, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, shortParm, 4); },
+             "argument 1"},
+            {"number for text",
+             [&] { grid.InvokeHelper(5, DISPATCH_PROPERTYPUT, VT_EMPTY, nullptr, textParm, 4); },
+             "argument 1"},
+        };
+        for (const auto& c : cases) {
+            try {
+                c.call();
+                ADD_FAILURE() << c.what << ": no exception";
+            } catch (const COleDispatchException& e) {
+                const std::string text = static_cast<LPCTSTR>(e.GetErrorText());
+                EXPECT_NE(text.find(c.expected), std::string::npos) << c.what << ": " << text;
+            }
+        }
+        EXPECT_TRUE(log->calls.empty()) << "no refused call reaches the control";
+    });
 }

@@ -647,8 +647,9 @@ TEST_F(FileCommands, NothingUnsavedIsDiscardedWhenItsSaveDoesNotHappen) {
         {"close box", [](CDemoDlg& d) { testsupport::Face(d.m_hWnd)->close(); }},
         {"New", [](CDemoDlg& d) { SendMessage(Item(d, IDC_NEW), BM_CLICK, 0, 0); }},
     };
-    for (const auto& [name, act] : ways) {
-        SCOPED_TRACE(name);
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.first);
+        const auto& act = way.second; // clang 14 cannot capture a structured binding
         CDemoDlg wayDlg;
         afx::ScriptedPrompts script;
         afx::ScopedPromptResponder scoped(script);

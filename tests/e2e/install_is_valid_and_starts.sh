@@ -34,6 +34,7 @@ wid=$(wait_for_window "Palvane Demo") || fail "the installed program showed no d
 sleep 0.3
 import -window root "$artifacts/installed.png" || fail "no screenshot"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+wait_for_focus "$wid" || fail "the installed program's dialog did not get the focus"
 xdotool key Escape
 wait_for_exit 10 || fail "the installed program did not end"
 [ "$app_status" = 0 ] || fail "exit status $app_status"

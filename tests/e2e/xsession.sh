@@ -115,7 +115,7 @@ answer_file_dialog() {
     local title=$1 path=$2 id
     id=$(wait_for_window "$title") || return 1
     xdotool windowfocus --sync "$id" 2>/dev/null || true
-    sleep 0.3
+    wait_for_focus "$id" || return 1
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 "$path"
     xdotool key Return
@@ -135,7 +135,7 @@ start_and_load() {
     app_pid=$!
     wid=$(wait_for_window "Palvane Demo") || return 1
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    sleep 0.2
+    wait_for_focus "$wid" || return 1
     xdotool key --clearmodifiers alt+l
     answer_file_dialog "Open" "$path" || return 1
     wait_for_focus "$wid" || return 1

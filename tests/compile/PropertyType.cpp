@@ -1,0 +1,28 @@
+// Compiled by the tests with and without each fault: SetProperty takes only an argument of the
+// property's type, and dispatch calls take only the argument types a parameter string can name.
+#include "platform/afx/Wnd.h"
+
+void Probe(CWnd& wnd) {
+#if defined(INT_FOR_I2)
+    wnd.SetProperty(0x5, VT_I2, 4);
+#elif defined(TEXT_FOR_BOOL)
+    wnd.SetProperty(0x1, VT_BOOL, "yes");
+#elif defined(SHORT_FOR_BOOL)
+    const short value = 1;
+    wnd.SetProperty(0x1, VT_BOOL, value);
+#elif defined(UNKNOWN_VARTYPE)
+    wnd.SetProperty(0x1, VT_R8, 1.0);
+#elif defined(UNPASSABLE_ARGUMENT)
+    static BYTE parms[] = VTS_I4;
+    wnd.InvokeHelper(0x9, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, 1.5);
+#else
+    const short digits = 4;
+    const BOOL show = TRUE;
+    VARIANT data;
+    static BYTE parms[] = VTS_PVARIANT VTS_I4;
+    wnd.SetProperty(0x5, VT_I2, digits);
+    wnd.SetProperty(0x1, VT_BOOL, show);
+    wnd.SetProperty(0x3, VT_BSTR, "text");
+    wnd.InvokeHelper(0x9, DISPATCH_METHOD, VT_EMPTY, nullptr, parms, &data, 0L);
+#endif
+}

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# The program killed (SIGKILL) in the middle of saving a large file: only the intact old file is
+# left in its folder, no half-written or hidden file beside it.
+set -uo pipefail
+exe=$1; artifacts=$3
+mkdir -p "$artifacts"
+source "$(dirname "$0")/xsession.sh"
+work=$(mktemp -d)
+trap 'cleanup; rm -rf "$work"' EXIT
+
+head -c $((512 << 20)) /dev/urandom > "$work/big.bin"
+sum_before=$(sha256sum < "$work/big.bin")
+
+start_and_load "$exe" "$work/big.bin" || exit 1
+xdotool windowfocus --sync "$wid" 2>/dev/null || true
+xdotool key --clearmodifiers alt+s
+
+# Killed once the new content is being written: the program then holds a file in the folder
+# open that is not big.bin.
+caught=""
+for _ in $(seq 4000); do
+    caught=$(find /proc/"$app_pid"/fd -maxdepth 1 -lname "$work/*" ! -lname "$work/big.bin" \
+                 -printf '%l\n' 2>/dev/null | head -n 1)
+    [ -n "$caught" ] && break
+    sleep 0.002
+done
+kill -9 "$app_pid"
+wait "$app_pid" 2>/dev/null
+app_pid=""
+[ -n "$caught" ] || { echo "the Save was never seen writing its new file" >&2; exit 1; }
+
+entries=$(ls -A "$work")
+[ "$entries" = "big.bin" ] || { echo "left in the folder after the kill: $entries" >&2; exit 1; }
+[ "$(sha256sum < "$work/big.bin")" = "$sum_before" ] || { echo "the old file changed" >&2; exit 1; }
+echo "ok: killed while writing $caught; only the intact big.bin is left"
