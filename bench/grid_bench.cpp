@@ -308,6 +308,23 @@ void findBench(int repetitions) {
                   bytegrid::searchThreads());
     report(what, best, "memmem per core", *std::min_element(direct.begin(), direct.end()), 1.5);
     report(what, best, "former search", *std::min_element(former.begin(), former.end()), 1.0);
+
+    // Shift+F3 from the end: the bytes only at the start, found backwards.
+    std::memcpy(buffer.data(), kNeedle.data(), kNeedle.size());
+    std::memset(buffer.data() + kLength - kNeedle.size(), 0, kNeedle.size());
+    std::vector<double> backwards;
+    for (int i = 0; i < repetitions; ++i) {
+        std::optional<std::uint64_t> found;
+        backwards.push_back(seconds(
+            [&] { found = bytegrid::findBytesBefore(document, pattern, bytegrid::kWholeBuffer); }));
+        if (found != 0) {
+            fail("the backward search did not find the bytes at the start");
+        }
+    }
+    std::snprintf(what, sizeof what, "find 6 bytes at the start of 1 GiB backwards, %u cores",
+                  bytegrid::searchThreads());
+    report(what, *std::min_element(backwards.begin(), backwards.end()), "memmem per core",
+           *std::min_element(direct.begin(), direct.end()), 1.5);
 }
 
 // Jumps: each key (or a move of the scroll bar) and the repaint it causes, delivered as the event

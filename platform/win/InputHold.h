@@ -1,0 +1,51 @@
+// Input that the user gives while the program works (a long read, write or search) goes where
+// it was aimed, once the work is over: a click and the keys typed after it act, in order, on
+// what the work produced, not on what was there before. While the work's modal progress window
+// shows, input to any other window is refused, as the platform refuses it to a disabled owner;
+// only the progress window's own buttons act.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <memory>
+#include <vector>
+
+class QEvent;
+class QWidget;
+
+namespace win {
+
+class InputHold final : public QObject {
+public:
+    // Holds input from now on.
+    InputHold();
+    // Hands what it held to its targets, posted in order behind the work.
+    ~InputHold() override;
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+    // Call just before the progress window shows: takes in what the window system has queued so
+    // far, which modality would otherwise throw away, and refuses what comes after to every
+    // window but this one.
+    void beforeWindowShows(QWidget* progressWindow);
+
+    // True for the events that come from the user: the mouse, the keyboard, the wheel.
+    [[nodiscard]] static bool isUserInput(const QEvent& event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    [[nodiscard]] bool holdsPressFor(const QObject* target) const;
+
+    struct Held {
+        QPointer<QObject> target;
+        std::unique_ptr<QEvent> event;
+    };
+    std::vector<Held> m_held;
+    QPointer<QWidget> m_window; // the progress window, once it shows
+    bool m_refusing = false;
+};
+
+} // namespace win
