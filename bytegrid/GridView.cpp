@@ -111,6 +111,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<UndoController>(*m_session));
     own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
+        {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
     }));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
@@ -122,6 +123,19 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 
 GridView::~GridView() {
     delete m_inspector.data();
+    delete m_replace.data();
+}
+
+ReplaceWindow& GridView::showReplace() {
+    if (!m_replace) {
+        m_replace = new ReplaceWindow(*m_session, this, window(), [this] { afterCommand(); });
+    }
+    m_replace->show();
+    m_replace->raise();
+    m_replace->activateWindow();
+    m_replace->findField()->setFocus(Qt::OtherFocusReason);
+    m_replace->findField()->selectAll();
+    return *m_replace;
 }
 
 ValueInspector& GridView::showInspector() {
@@ -491,6 +505,7 @@ void GridView::wheelEvent(QWheelEvent* event) {
 std::unique_ptr<QMenu> GridView::createContextMenu() {
     ToolWindows tools;
     tools.inspector = [this] { (void)showInspector(); };
+    tools.replace = [this] { (void)showReplace(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }

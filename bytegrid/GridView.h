@@ -12,6 +12,7 @@
 #include "bytegrid/GridColours.h"
 #include "bytegrid/KeyController.h"
 #include "bytegrid/Layout.h"
+#include "bytegrid/ReplaceWindow.h"
 #include "bytegrid/ScrollMapping.h"
 #include "bytegrid/SearchController.h"
 #include "bytegrid/ValueInspector.h"
@@ -63,6 +64,9 @@ public:
     ValueInspector& showInspector();
     // The inspector once it has been opened; null before.
     [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
+    // Opens the Replace window (Ctrl+H), or brings it to the front.
+    ReplaceWindow& showReplace();
+    [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -118,6 +122,7 @@ private:
     // A child of the dialog's window, which would delete it with itself; the view deletes it
     // first when it goes.
     QPointer<ValueInspector> m_inspector;
+    QPointer<ReplaceWindow> m_replace;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # `cmake --install` into a temporary prefix places the program, a valid .desktop entry, the
 # icon at each hicolor size and valid AppStream metainfo with the version block's version; the
-# installed program starts from there and shows its dialog.
+# installed program starts from there and shows its dialog, whose window class is the entry's.
 set -uo pipefail
 build_dir=$1; artifacts=$2
 mkdir -p "$artifacts"
@@ -33,6 +33,9 @@ app_pid=$!
 wid=$(wait_for_window "Palvane Demo") || fail "the installed program showed no dialog"
 sleep 0.3
 import -window root "$artifacts/installed.png" || fail "no screenshot"
+# Docks match the window to its launcher by the class of WM_CLASS.
+wm_class=$(xprop -id "$wid" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')
+grep -qx "StartupWMClass=$wm_class" "$desktop" || fail "the window's class \"$wm_class\" is not the entry's StartupWMClass"
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 wait_for_focus "$wid" || fail "the installed program's dialog did not get the focus"
 xdotool key Escape
