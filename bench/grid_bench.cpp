@@ -11,8 +11,9 @@
 //   - jumps (Ctrl+End, Ctrl+Home, Page Down, the scroll bar) and their repaint, against one
 //     repaint of the same viewport (limit 2 times).
 // Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
-// are touched. Measurements alternate between the two sides and report medians.
-// Usage: bench_grid_bench [repetitions, default 41]
+// are touched. Measurements alternate between the two sides; the searches report the best of
+// their runs, the rest medians.
+// Usage: bench_grid_bench [repetitions, default 41] [paint: the paint figures only]
 #include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/GridView.h"
@@ -392,10 +393,14 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     const int repetitions = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    // "paint": only the figures a screen changes (for a run on a display).
+    const bool paintOnly = argc > 2 && std::string_view(argv[2]) == "paint";
     scrollBench(repetitions);
     paintBench(repetitions);
-    insertBench(std::min(repetitions, 11));
     keystrokeBench(repetitions * 5);
-    findBench(std::min(repetitions, 7));
+    if (!paintOnly) {
+        insertBench(std::min(repetitions, 11));
+        findBench(std::min(repetitions, 7));
+    }
     return 0;
 }

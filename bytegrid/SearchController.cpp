@@ -41,7 +41,7 @@ bool findShowingProgress(EditSession& session, QWidget* ownerWidget,
             dialog->setMinimumDuration(0);
             dialog->setAutoClose(false);
             dialog->setAutoReset(false);
-            hold.beforeWindowShows(dialog.get());
+            hold.beforeWindowShows();
             dialog->show();
         }
         dialog->setValue(

@@ -53,7 +53,7 @@ BOOL CTransferProgress::Step(ULONGLONG nDone) {
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
-        m_hold->beforeWindowShows(m_dialog.get());
+        m_hold->beforeWindowShows();
         m_dialog->show();
     }
     m_dialog->setValue(permille(nDone, m_nTotal));

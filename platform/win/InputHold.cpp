@@ -10,6 +10,11 @@
 namespace win {
 
 InputHold::InputHold() {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible()) {
+            m_windows.emplace_back(window);
+        }
+    }
     QCoreApplication::instance()->installEventFilter(this);
 }
 
@@ -22,9 +27,8 @@ InputHold::~InputHold() {
     }
 }
 
-void InputHold::beforeWindowShows(QWidget* progressWindow) {
+void InputHold::beforeWindowShows() {
     QCoreApplication::processEvents();
-    m_window = progressWindow;
     m_refusing = true;
 }
 
@@ -54,7 +58,7 @@ bool InputHold::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     auto* widget = static_cast<QWidget*>(watched);
-    if (m_window && widget->window() == m_window) {
+    if (std::find(m_windows.begin(), m_windows.end(), widget->window()) == m_windows.end()) {
         return false;
     }
     if (event->type() == QEvent::ShortcutOverride) {

@@ -1,8 +1,9 @@
 // Input that the user gives while the program works (a long read, write or search) goes where
 // it was aimed, once the work is over: a click and the keys typed after it act, in order, on
-// what the work produced, not on what was there before. While the work's modal progress window
-// shows, input to any other window is refused, as the platform refuses it to a disabled owner;
-// only the progress window's own buttons act.
+// what the work produced, not on what was there before. Once the work's modal progress window
+// shows, input to the windows that were there before it is refused, as the platform refuses it
+// to a disabled owner. Windows that open during the work (the progress window, a message box)
+// take their input as usual.
 #pragma once
 
 #include <QObject>
@@ -18,7 +19,7 @@ namespace win {
 
 class InputHold final : public QObject {
 public:
-    // Holds input from now on.
+    // Holds input to the windows shown now, from now on.
     InputHold();
     // Hands what it held to its targets, posted in order behind the work.
     ~InputHold() override;
@@ -26,9 +27,8 @@ public:
     InputHold& operator=(const InputHold&) = delete;
 
     // Call just before the progress window shows: takes in what the window system has queued so
-    // far, which modality would otherwise throw away, and refuses what comes after to every
-    // window but this one.
-    void beforeWindowShows(QWidget* progressWindow);
+    // far, which modality would otherwise throw away, and refuses what comes after.
+    void beforeWindowShows();
 
     // True for the events that come from the user: the mouse, the keyboard, the wheel.
     [[nodiscard]] static bool isUserInput(const QEvent& event);
@@ -44,7 +44,7 @@ private:
         std::unique_ptr<QEvent> event;
     };
     std::vector<Held> m_held;
-    QPointer<QWidget> m_window; // the progress window, once it shows
+    std::vector<QPointer<QWidget>> m_windows; // the windows that were shown when the work began
     bool m_refusing = false;
 };
 

@@ -1,5 +1,5 @@
-// Input while the program works: held and handed on in order afterwards, refused to every
-// window but the progress window once that shows.
+// Input while the program works: held and handed on in order afterwards, and refused once the
+// progress window shows; windows that open during the work take theirs.
 #include "platform/win/InputHold.h"
 
 #include <QApplication>
@@ -9,16 +9,16 @@
 
 #include <memory>
 
-TEST(InputHold, HoldsInputUntilTheWorkEndsThenRefusesAllButTheProgressWindow) {
+TEST(InputHold, HoldsInputUntilTheWorkEndsThenRefusesItWhileTheProgressShows) {
     QLineEdit owner;
-    QLineEdit progress; // stands for the progress window's button
     owner.show();
-    progress.show();
     {
         auto hold = std::make_unique<win::InputHold>();
+        QLineEdit progress; // a window of the work's own, as its progress or a message box
+        progress.show();
         QTest::keyClicks(&owner, "ab");
         EXPECT_EQ(owner.text(), "") << "held";
-        hold->beforeWindowShows(&progress);
+        hold->beforeWindowShows();
         QTest::keyClicks(&owner, "x");
         QTest::keyClicks(&progress, "ok");
         EXPECT_EQ(progress.text(), "ok") << "the progress window takes its input";
