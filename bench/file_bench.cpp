@@ -10,10 +10,10 @@
 //   - Ctrl+End and its repaint against one repaint of the same viewport;
 //   - the peak memory of Load while the previous buffer is held, and of Find and Save, against
 //     the buffers plus 64 MiB.
-// Each side is the best of several runs. On a display (DISPLAY set) the dialog is on screen and
-// a paint counts once the server has it; otherwise offscreen. Only the file name is given by
-// script instead of the file dialog. Usage: bench_file_bench [size in MiB, default 1024]
-// [folder, default /tmp]
+// Each side is the best of several runs, the two sides' runs taking turns. On a display (DISPLAY
+// set) the dialog is on screen and a paint counts once the server has it; otherwise offscreen. Only
+// the file name is given by script instead of the file dialog. Usage: bench_file_bench [size in
+// MiB, default 1024] [folder, default /tmp]
 #include "app/DemoApp.h"
 #include "bytegrid/GridView.h"
 #include "dialog/DemoDlg.h"
@@ -287,22 +287,6 @@ int main(int argc, char** argv) {
     }
     ::sync();
 
-    const long stallsBefore = compactStalls();
-    const double loadBest = best(5, [&] { return loadLimit(path, size, threads); });
-    const long limitStalls = compactStalls() - stallsBefore;
-    const double findBest = best(7, [&] {
-        const unsigned char* hit = nullptr;
-        const double t = seconds([&] { hit = memmemOver(bytes, size, threads); });
-        check(hit == bytes + size - kNeedleSize, "the limit's memmem missed the needle");
-        return t;
-    });
-    const double findOne =
-        best(3, [&] { return seconds([&] { (void)memmemOver(bytes, size, 1); }); });
-    const double directSave = best(3, [&] { return saveLimit(folder, bytes, size, true); });
-    const double bufferedSave = best(3, [&] { return saveLimit(folder, bytes, size, false); });
-    const double saveBest = std::min(directSave, bufferedSave);
-    ::munmap(bytes, size);
-
     double load = 0;
     double find = 0;
     double save = 0;
@@ -312,6 +296,29 @@ int main(int argc, char** argv) {
     long findPeakKiB = 0;
     long savePeakKiB = 0;
     long programStalls = 0;
+    long limitStalls = 0;
+    // The limits, each run just before a run of the program: both sides meet the same load of
+    // the machine and the same state of its memory.
+    double loadBest = 1e30;
+    double findBest = 1e30;
+    double directSave = 1e30;
+    double bufferedSave = 1e30;
+    const auto loadLimitRun = [&] {
+        const long before = compactStalls();
+        loadBest = std::min(loadBest, loadLimit(path, size, threads));
+        limitStalls += compactStalls() - before;
+    };
+    const auto findLimitRun = [&] {
+        const unsigned char* hit = nullptr;
+        findBest = std::min(findBest, seconds([&] { hit = memmemOver(bytes, size, threads); }));
+        check(hit == bytes + size - kNeedleSize, "the limit's memmem missed the needle");
+    };
+    const auto saveLimitRun = [&] {
+        directSave = std::min(directSave, saveLimit(folder, bytes, size, true));
+        bufferedSave = std::min(bufferedSave, saveLimit(folder, bytes, size, false));
+    };
+    const double findOne =
+        best(3, [&] { return seconds([&] { (void)memmemOver(bytes, size, 1); }); });
     bool foundAtEnd = true;
     bool saved = true;
     afx::ScriptedPrompts prompts;
@@ -328,22 +335,25 @@ int main(int argc, char** argv) {
             return std::optional<QString>(QStringLiteral("5A A5 6E 65 65 64"));
         });
         painted();
-        const long empty = statusKiB("VmRSS:"); // no buffer yet
-        const long stalls = compactStalls();
+        const long empty = statusKiB("VmRSS:"); // no buffer of the dialog yet
         // The first Load holds nothing before it, the later ones the previous buffer.
-        load = best(4, [&] {
+        load = best(5, [&] {
+            loadLimitRun();
             prompts.choose(path.c_str());
+            const long stalls = compactStalls();
             resetPeak();
             const double t = seconds([&] {
                 SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
                 painted();
             });
             loadPeakKiB = std::max(loadPeakKiB, statusKiB("VmHWM:") - empty);
+            programStalls += compactStalls() - stalls;
+            std::fprintf(stderr, "Load: %.3f s (limit so far %.3f s)\n", t, loadBest);
             return t;
         });
-        programStalls = compactStalls() - stalls;
         grid->setFocus();
-        find = best(5, [&] {
+        find = best(7, [&] {
+            findLimitRun();
             key(grid, Qt::Key_Home, Qt::ControlModifier);
             painted();
             resetPeak();
@@ -373,6 +383,7 @@ int main(int argc, char** argv) {
         jump = *std::min_element(jumps.begin(), jumps.end());
         paint = *std::min_element(paints.begin(), paints.end());
         save = best(3, [&] {
+            saveLimitRun();
             key(grid, Qt::Key_Home, Qt::ControlModifier);
             key(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); // a one-byte edit
             painted();
@@ -392,6 +403,8 @@ int main(int argc, char** argv) {
     });
     dlg.DoModal();
     ::unlink(path.c_str());
+    ::munmap(bytes, size);
+    const double saveBest = std::min(directSave, bufferedSave);
     if (!prompts.errors().empty() || !foundAtEnd || !saved) {
         std::fprintf(stderr, "bench_file_bench: the commands did not run as scripted%s%s\n",
                      foundAtEnd ? "" : " (Find did not select the bytes at the end)",
@@ -399,9 +412,10 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::printf("%u cores; compact_stall during the Load limit's runs %ld, the program's %ld; "
-                "Save limit: O_DIRECT %.3f s, buffered %.3f s; memmem on one thread %.3f s\n",
-                threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
+    std::printf(
+        "%u cores; compact_stall during the Load limit's runs %ld, the program's Loads %ld; "
+        "Save limit: O_DIRECT %.3f s, buffered %.3f s; memmem on one thread %.3f s\n",
+        threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
     std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     const std::string of = " of " + std::to_string(mib) + " MiB";
     row("Load" + of + " (vs pread per core)", load, loadBest, "s", 1.25);

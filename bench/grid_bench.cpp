@@ -11,8 +11,9 @@
 //   - jumps (Ctrl+End, Ctrl+Home, Page Down, the scroll bar) and their repaint, against one
 //     repaint of the same viewport (limit 2 times).
 // Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
-// are touched. Measurements alternate between the two sides and report medians.
-// Usage: bench_grid_bench [repetitions, default 41]
+// are touched. Measurements alternate between the two sides; the searches report the best of
+// their runs, the rest medians.
+// Usage: bench_grid_bench [repetitions, default 41] [paint: the paint figures only]
 #include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/GridView.h"
@@ -308,6 +309,23 @@ void findBench(int repetitions) {
                   bytegrid::searchThreads());
     report(what, best, "memmem per core", *std::min_element(direct.begin(), direct.end()), 1.5);
     report(what, best, "former search", *std::min_element(former.begin(), former.end()), 1.0);
+
+    // Shift+F3 from the end: the bytes only at the start, found backwards.
+    std::memcpy(buffer.data(), kNeedle.data(), kNeedle.size());
+    std::memset(buffer.data() + kLength - kNeedle.size(), 0, kNeedle.size());
+    std::vector<double> backwards;
+    for (int i = 0; i < repetitions; ++i) {
+        std::optional<std::uint64_t> found;
+        backwards.push_back(seconds(
+            [&] { found = bytegrid::findBytesBefore(document, pattern, bytegrid::kWholeBuffer); }));
+        if (found != 0) {
+            fail("the backward search did not find the bytes at the start");
+        }
+    }
+    std::snprintf(what, sizeof what, "find 6 bytes at the start of 1 GiB backwards, %u cores",
+                  bytegrid::searchThreads());
+    report(what, *std::min_element(backwards.begin(), backwards.end()), "memmem per core",
+           *std::min_element(direct.begin(), direct.end()), 1.5);
 }
 
 // Jumps: each key (or a move of the scroll bar) and the repaint it causes, delivered as the event
@@ -375,10 +393,14 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     const int repetitions = argc > 1 ? std::max(3, std::atoi(argv[1])) : 41;
+    // "paint": only the figures a screen changes (for a run on a display).
+    const bool paintOnly = argc > 2 && std::string_view(argv[2]) == "paint";
     scrollBench(repetitions);
     paintBench(repetitions);
-    insertBench(std::min(repetitions, 11));
     keystrokeBench(repetitions * 5);
-    findBench(std::min(repetitions, 7));
+    if (!paintOnly) {
+        insertBench(std::min(repetitions, 11));
+        findBench(std::min(repetitions, 7));
+    }
     return 0;
 }

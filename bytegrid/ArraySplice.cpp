@@ -200,4 +200,119 @@ win::Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset, std::uin
     return splice(array, offset, removed, inserted, {});
 }
 
+namespace {
+
+// Both work in place on data of the old and of the new length (the larger of the two is there).
+// Shrinking goes from the front, so that nothing is overwritten before it has moved.
+void spliceForwards(std::byte* data, std::uint64_t length, const Places& places, std::size_t count,
+                    std::span<const std::byte> inserted, std::uint64_t removed) {
+    std::uint64_t to = places.at(0);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!inserted.empty()) {
+            std::memcpy(data + to, inserted.data(), inserted.size());
+        }
+        to += inserted.size();
+        const std::uint64_t from = places.at(i) + removed;
+        const std::uint64_t until = i + 1 < count ? places.at(i + 1) : length;
+        if (until > from && to != from) {
+            std::memmove(data + to, data + from, static_cast<std::size_t>(until - from));
+        }
+        to += until - from;
+    }
+}
+
+// Growing goes from the back.
+void spliceBackwards(std::byte* data, std::uint64_t length, std::uint64_t newLength,
+                     const Places& places, std::size_t count, std::span<const std::byte> inserted,
+                     std::uint64_t removed) {
+    std::uint64_t until = length;
+    std::uint64_t to = newLength;
+    for (std::size_t i = count; i-- > 0;) {
+        const std::uint64_t from = places.at(i) + removed;
+        to -= until - from;
+        if (until > from && to != from) {
+            std::memmove(data + to, data + from, static_cast<std::size_t>(until - from));
+        }
+        to -= inserted.size();
+        if (!inserted.empty()) {
+            std::memcpy(data + to, inserted.data(), inserted.size());
+        }
+        until = places.at(i);
+    }
+}
+
+} // namespace
+
+win::Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
+                               std::span<const std::byte> removed,
+                               std::span<const std::byte> inserted) {
+    if (array == nullptr) {
+        return win::Error{"there is no buffer to change"};
+    }
+    const std::size_t count = places.first.size();
+    if (count == 0) {
+        return Done{};
+    }
+    const std::uint64_t length = lengthOf(array);
+    const std::uint64_t p = removed.size();
+    const std::uint64_t q = inserted.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint64_t at = places.at(i);
+        const bool apart = i == 0 || at >= places.at(i - 1) + p;
+        if (!apart || at > length || p > length - at) {
+            return win::Error{"cannot change " + std::to_string(p) + " bytes at offset " + hex(at) +
+                              ": the buffer holds " + std::to_string(length)};
+        }
+    }
+    if (q > p && (q - p) > (kMaxBufferLength - length) / count) {
+        return win::Error{"cannot replace " + std::to_string(count) + " times " +
+                          std::to_string(p) + " bytes with " + std::to_string(q) +
+                          ": the buffer would grow past its limit of " +
+                          std::to_string(kMaxBufferLength) + " bytes"};
+    }
+    const std::uint64_t newLength = q >= p ? length + (q - p) * count : length - (p - q) * count;
+    if (array->cLocks != 0) {
+        return win::Error{"cannot change the buffer: its owner holds it locked"};
+    }
+    if (newLength != length && (array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
+        return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
+                          std::to_string(newLength) + " bytes: its owner made it fixed in size"};
+    }
+    if (newLength > length) {
+        win::Expected<Done> grown = resize(array, length, newLength);
+        if (!grown) {
+            return grown;
+        }
+    }
+    {
+        const DataAccess access(array);
+        std::byte* data = access.data();
+        if (data == nullptr) {
+            if (newLength > length) {
+                (void)resize(array, newLength, length);
+            }
+            return lockError();
+        }
+        if (newLength > length) {
+            spliceBackwards(data, length, newLength, places, count, inserted, p);
+        } else {
+            spliceForwards(data, length, places, count, inserted, p);
+        }
+    }
+    if (newLength < length) {
+        win::Expected<Done> shrunk = resize(array, length, newLength);
+        if (!shrunk) {
+            // The array kept its old length: the same change the other way puts it back.
+            const DataAccess access(array);
+            if (std::byte* data = access.data()) {
+                const Places after{places.first, places.drift + static_cast<std::int64_t>(q) -
+                                                     static_cast<std::int64_t>(p)};
+                spliceBackwards(data, newLength, length, after, count, removed, q);
+            }
+            return shrunk;
+        }
+    }
+    return Done{};
+}
+
 } // namespace bytegrid

@@ -39,4 +39,24 @@ struct Done {};
                                               std::uint64_t removed,
                                               std::span<const std::byte> inserted);
 
+// Where each of many equal changes is made: the i-th at first[i] + i * drift, rising, each at
+// least the removed length past the end of the one before. Offsets of the content before a
+// change made at many places give drift 0; the same places in the content after it are found
+// with drift inserted - removed.
+struct Places {
+    std::span<const std::uint64_t> first;
+    std::int64_t drift = 0;
+    [[nodiscard]] std::uint64_t at(std::size_t i) const {
+        return first[i] + static_cast<std::uint64_t>(drift) * i;
+    }
+};
+
+// At every place, the removed bytes (the same at each) give way to the inserted ones, in one
+// pass: each byte behind the first place moves once at most, and the array is resized once.
+// The bytes at the places are taken to be the removed ones, which is what lets a failed shrink
+// be undone. Either the whole change happens or, on an error, nothing.
+[[nodiscard]] win::Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
+                                             std::span<const std::byte> removed,
+                                             std::span<const std::byte> inserted);
+
 } // namespace bytegrid

@@ -55,6 +55,59 @@ void ChangeMarks::spliceRuns(std::uint64_t offset, std::uint64_t removed, std::u
     m_runs.insert(m_runs.end(), rebuilt.begin(), rebuilt.end());
 }
 
+void ChangeMarks::spliceEach(std::span<const std::uint64_t> first, std::int64_t drift,
+                             std::uint64_t removed, std::uint64_t inserted) noexcept {
+    try {
+        spliceRunsEach(first, drift, removed, inserted);
+    } catch (const std::bad_alloc&) {
+        m_runs.clear();
+    }
+}
+
+void ChangeMarks::spliceRunsEach(std::span<const std::uint64_t> first, std::int64_t drift,
+                                 std::uint64_t removed, std::uint64_t inserted) {
+    const auto place = [&](std::size_t i) {
+        return first[i] + static_cast<std::uint64_t>(drift) * i;
+    };
+    std::vector<ByteRange> rebuilt;
+    const auto add = [&](ByteRange piece) {
+        if (piece.empty()) {
+            return;
+        }
+        if (!rebuilt.empty() && piece.begin <= rebuilt.back().end) {
+            rebuilt.back().end = std::max(rebuilt.back().end, piece.end);
+        } else {
+            rebuilt.push_back(piece);
+        }
+    };
+    // The content before the changes falls into gaps between the changed places; the k-th
+    // gap moves by k * (inserted - removed), and the k-th change's new bytes follow it.
+    auto run = m_runs.begin();
+    std::uint64_t gapBegin = 0;
+    std::uint64_t shift = 0; // modulo 2^64, as the sum of the changes before
+    for (std::size_t k = 0; k <= first.size(); ++k) {
+        const std::uint64_t gapEnd = k < first.size() ? place(k) : UINT64_MAX;
+        while (run != m_runs.end() && run->begin < gapEnd) {
+            const std::uint64_t begin = std::max(run->begin, gapBegin);
+            const std::uint64_t end = std::min(run->end, gapEnd);
+            if (begin < end) {
+                add({begin + shift, end + shift});
+            }
+            if (run->end > gapEnd) {
+                break; // goes on in a later gap
+            }
+            ++run;
+        }
+        if (k == first.size()) {
+            break;
+        }
+        add({gapEnd + shift, gapEnd + shift + inserted});
+        gapBegin = gapEnd + removed;
+        shift += inserted - removed;
+    }
+    m_runs = std::move(rebuilt);
+}
+
 bool ChangeMarks::contains(std::uint64_t offset) const {
     const auto run = firstEndingAfter(m_runs, offset);
     return run != m_runs.end() && run->begin <= offset;

@@ -18,6 +18,10 @@ class ChangeMarks {
 public:
     // At offset, removed bytes were replaced by inserted new ones.
     void splice(std::uint64_t offset, std::uint64_t removed, std::uint64_t inserted) noexcept;
+    // The same at many places, in one pass over the runs: the i-th change at first[i] + i *
+    // drift, rising and apart, in the content before the changes (ArraySplice's Places).
+    void spliceEach(std::span<const std::uint64_t> first, std::int64_t drift, std::uint64_t removed,
+                    std::uint64_t inserted) noexcept;
     void clear() { m_runs.clear(); }
 
     [[nodiscard]] bool empty() const { return m_runs.empty(); }
@@ -28,6 +32,8 @@ public:
 
 private:
     void spliceRuns(std::uint64_t offset, std::uint64_t removed, std::uint64_t inserted);
+    void spliceRunsEach(std::span<const std::uint64_t> first, std::int64_t drift,
+                        std::uint64_t removed, std::uint64_t inserted);
 
     std::vector<ByteRange> m_runs;
 };

@@ -156,6 +156,61 @@ win::Expected<ByteRange> Document::erase(std::uint64_t offset, std::uint64_t cou
     return replace(offset, count, {}, merge);
 }
 
+namespace {
+
+// From the first place to the end of the last one's new bytes, in the content after the change.
+ByteRange spanOf(const Places& places, std::uint64_t removed, std::uint64_t inserted) {
+    const std::size_t last = places.first.size() - 1;
+    const std::uint64_t lastAfter = places.at(last) + (inserted - removed) * last;
+    return ByteRange{places.at(0), lastAfter + inserted};
+}
+
+} // namespace
+
+win::Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
+                                               std::span<const std::byte> removed,
+                                               std::span<const std::byte> inserted) {
+    noticeOwnerChanges();
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return win::Error{"there is no buffer to edit"};
+    }
+    if (offsets.empty()) {
+        return win::Error{"there is nothing to replace"};
+    }
+    const Places places{offsets, 0};
+    if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
+        win::Expected<Done> done = spliceEach(a, places, removed, inserted);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        m_history.clear();
+        m_lastEditKept = false;
+        m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+        return spanOf(places, removed.size(), inserted.size());
+    }
+    EditStep step;
+    step.offset = offsets.front();
+    try {
+        step.removed.assign(removed.begin(), removed.end());
+        step.inserted.assign(inserted.begin(), inserted.end());
+    } catch (const std::bad_alloc&) {
+        return win::Error{"cannot keep the " + std::to_string(removed.size() + inserted.size()) +
+                          " bytes that undo would need: not enough memory"};
+    }
+    win::Expected<Done> done = spliceEach(a, places, removed, inserted);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    const ByteRange span = spanOf(places, removed.size(), inserted.size());
+    m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+    step.places = std::move(offsets); // the step keeps the places themselves, not a copy
+    record(std::move(step), Merge::Separate);
+    return span;
+}
+
 win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     SAFEARRAY* a = array();
     if (a == nullptr) {
@@ -163,12 +218,31 @@ win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     }
     const std::vector<std::byte>& now = reverse ? step.inserted : step.removed;
     const std::vector<std::byte>& then = reverse ? step.removed : step.inserted;
+    if (!step.places.empty()) {
+        const EditHistory::Extent change =
+            reverse ? EditHistory::revertedBy(step) : EditHistory::madeBy(step);
+        const Places places{change.places, change.drift};
+        win::Expected<Done> done = spliceEach(a, places, now, then);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        return spanOf(places, now.size(), then.size());
+    }
     win::Expected<Done> done = spliceArray(a, step.offset, now, then);
     if (!done) {
         return done.error();
     }
     remember();
     return ByteRange{step.offset, step.offset + then.size()};
+}
+
+void Document::mark(const EditHistory::Extent& change) {
+    if (change.places.empty()) {
+        m_changes.splice(change.offset, change.removed, change.inserted);
+    } else {
+        m_changes.spliceEach(change.places, change.drift, change.removed, change.inserted);
+    }
 }
 
 void Document::markAgain(const EditHistory::Extent& extent) {
@@ -184,12 +258,12 @@ void Document::markAgain(const EditHistory::Extent& extent) {
         if (path && path->size() <= kMostReplayed) {
             m_changes.clear();
             for (const EditHistory::Extent& step : *path) {
-                m_changes.splice(step.offset, step.removed, step.inserted);
+                mark(step);
             }
             return;
         }
     }
-    m_changes.splice(extent.offset, extent.removed, extent.inserted);
+    mark(extent);
 }
 
 win::Expected<ByteRange> Document::undo() {
@@ -199,7 +273,7 @@ win::Expected<ByteRange> Document::undo() {
     if (step == nullptr) {
         return win::Error{"there is nothing to undo"};
     }
-    const EditHistory::Extent reverted{step->offset, step->inserted.size(), step->removed.size()};
+    const EditHistory::Extent reverted = EditHistory::revertedBy(*step);
     win::Expected<ByteRange> range = apply(*step, true);
     if (range) {
         m_history.undone();
@@ -215,7 +289,7 @@ win::Expected<ByteRange> Document::redo() {
     if (step == nullptr) {
         return win::Error{"there is nothing to redo"};
     }
-    const EditHistory::Extent made{step->offset, step->removed.size(), step->inserted.size()};
+    const EditHistory::Extent made = EditHistory::madeBy(*step);
     win::Expected<ByteRange> range = apply(*step, false);
     if (range) {
         m_history.redone();

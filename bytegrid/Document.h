@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace bytegrid {
 
@@ -70,6 +71,13 @@ public:
                                     Merge merge = Merge::Separate);
     win::Expected<ByteRange> erase(std::uint64_t offset, std::uint64_t count,
                                    Merge merge = Merge::Separate);
+    // At each of offsets (rising, apart by the removed length at least), the bytes removed,
+    // which must be there, give way to inserted: one pass over the buffer and one undo step
+    // that keeps only the places. Returns the range from the first place to the end of the
+    // last replacement.
+    win::Expected<ByteRange> replaceEach(std::vector<std::uint64_t> offsets,
+                                         std::span<const std::byte> removed,
+                                         std::span<const std::byte> inserted);
 
     [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
     [[nodiscard]] bool canRedo() const { return m_history.canRedo(); }
@@ -102,6 +110,7 @@ private:
     void record(EditStep step, Merge merge);
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
+    void mark(const EditHistory::Extent& change);
 
     VARIANT* m_owner = nullptr;
     EditHistory m_history;

@@ -11,6 +11,9 @@ namespace {
 // Makes first the step that has the effect of first and then next, when next's removed
 // bytes touch or overlap what first inserted (offsets of next are taken after first).
 bool absorb(EditStep& first, const EditStep& next) {
+    if (!first.places.empty() || !next.places.empty()) {
+        return false;
+    }
     const std::uint64_t start = first.offset;
     const std::uint64_t end = start + first.inserted.size(); // first's bytes now: [start, end)
     const std::uint64_t nextEnd = next.offset + next.removed.size();
@@ -144,8 +147,7 @@ std::optional<std::vector<EditHistory::Extent>> EditHistory::pathFrom(StateId fr
     if (from == m_base || made != m_undo.end()) {
         for (auto entry = from == m_base ? m_undo.begin() : std::next(made); entry != m_undo.end();
              ++entry) {
-            const EditStep& step = entry->step;
-            path.push_back({step.offset, step.removed.size(), step.inserted.size()});
+            path.push_back(madeBy(entry->step));
         }
         return path;
     }
@@ -156,17 +158,28 @@ std::optional<std::vector<EditHistory::Extent>> EditHistory::pathFrom(StateId fr
         return std::nullopt;
     }
     for (auto entry = undone; entry != m_redo.end(); ++entry) {
-        const EditStep& step = entry->step;
-        path.push_back({step.offset, step.inserted.size(), step.removed.size()});
+        path.push_back(revertedBy(entry->step));
     }
     return path;
+}
+
+EditHistory::Extent EditHistory::madeBy(const EditStep& step) {
+    return {step.offset, step.removed.size(), step.inserted.size(), step.places, 0};
+}
+
+EditHistory::Extent EditHistory::revertedBy(const EditStep& step) {
+    // The places in the content after the step: each later one moved by the changes before it.
+    const auto drift = static_cast<std::int64_t>(step.inserted.size()) -
+                       static_cast<std::int64_t>(step.removed.size());
+    return {step.offset, step.inserted.size(), step.removed.size(), step.places, drift};
 }
 
 std::size_t EditHistory::storedBytes() const {
     std::size_t total = 0;
     const auto add = [&total](const auto& entries) {
         for (const Entry& entry : entries) {
-            total += entry.step.removed.size() + entry.step.inserted.size();
+            total += entry.step.removed.size() + entry.step.inserted.size() +
+                     entry.step.places.size() * sizeof(std::uint64_t);
         }
     };
     add(m_undo);

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace bytegrid {
@@ -27,6 +28,10 @@ struct EditStep {
     std::uint64_t offset = 0;
     std::vector<std::byte> removed;
     std::vector<std::byte> inserted;
+    // When not empty, the same splice at each of these offsets of the content before the step
+    // (rising and apart; offset is the first): a replace of every match keeps only where they
+    // were, not the bytes between them.
+    std::vector<std::uint64_t> places;
 };
 
 class EditHistory {
@@ -36,9 +41,9 @@ public:
 
     // What keeping a step costs beyond its bytes; counted so that many tiny steps stay bounded.
     static constexpr std::uint64_t kStepOverhead = sizeof(EditStep) + 16;
-    [[nodiscard]] static constexpr std::uint64_t costOf(std::uint64_t removed,
-                                                        std::uint64_t inserted) {
-        return removed + inserted + kStepOverhead;
+    [[nodiscard]] static constexpr std::uint64_t
+    costOf(std::uint64_t removed, std::uint64_t inserted, std::uint64_t places = 0) {
+        return removed + inserted + places * sizeof(std::uint64_t) + kStepOverhead;
     }
 
     EditHistory() = default;
@@ -69,11 +74,17 @@ public:
 
     [[nodiscard]] StateId state() const;
     // The shape of one change: at offset, removed bytes gave way to inserted ones.
+    // With places, the same change at each (see ArraySplice's Places).
     struct Extent {
         std::uint64_t offset = 0;
         std::uint64_t removed = 0;
         std::uint64_t inserted = 0;
+        std::span<const std::uint64_t> places;
+        std::int64_t drift = 0;
     };
+    // The change a step makes, and the one that reverts it.
+    [[nodiscard]] static Extent madeBy(const EditStep& step);
+    [[nodiscard]] static Extent revertedBy(const EditStep& step);
     // The changes that lead from the content of state to the content now, in order; nothing
     // when the history no longer reaches that state.
     [[nodiscard]] std::optional<std::vector<Extent>> pathFrom(StateId state) const;
@@ -88,7 +99,8 @@ private:
     };
 
     static std::uint64_t costOf(const Entry& entry) {
-        return costOf(entry.step.removed.size(), entry.step.inserted.size());
+        return costOf(entry.step.removed.size(), entry.step.inserted.size(),
+                      entry.step.places.size());
     }
     void dropRedo();
     void trim();

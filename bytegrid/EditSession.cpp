@@ -207,6 +207,96 @@ bool EditSession::find(const std::vector<std::byte>& bytes, const SearchProgress
     return showFound(found, wrapped, bytes, "found from the start again");
 }
 
+bool EditSession::replaceSelection(const std::vector<std::byte>& pattern,
+                                   std::span<const std::byte> replacement,
+                                   const SearchProgress& progress) {
+    begin();
+    m_document->sealEdit();
+    if (pattern.empty()) {
+        return refuse("there is nothing to find");
+    }
+    const std::optional<ByteRange> selected = selection();
+    bool isMatch = selected && selected->size() == pattern.size();
+    if (isMatch) {
+        std::vector<std::byte> bytes(pattern.size());
+        isMatch = m_document->read(selected->begin, bytes) == bytes.size() && bytes == pattern;
+    }
+    if (!isMatch) {
+        (void)find(pattern, progress);
+        return false;
+    }
+    if (!checkEditable()) {
+        return false;
+    }
+    const win::Expected<ByteRange> done =
+        m_document->replace(selected->begin, selected->size(), replacement);
+    if (!done) {
+        return refuse(done.error().message);
+    }
+    m_document->sealEdit();
+    afterEdit();
+    const std::string kept = m_message; // a change too large to undo says so
+    place(GridPosition{done->end, 0, m_cursor.area});
+    (void)find(pattern, progress);
+    if (!kept.empty()) {
+        m_message = kept;
+    }
+    return true;
+}
+
+std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte>& pattern,
+                                                     std::span<const std::byte> replacement,
+                                                     const SearchProgress& progress) {
+    begin();
+    m_document->sealEdit();
+    if (pattern.empty()) {
+        (void)refuse("there is nothing to find");
+        return std::nullopt;
+    }
+    if (!checkEditable()) {
+        return std::nullopt;
+    }
+    std::vector<std::uint64_t> matches;
+    bool complete = false;
+    try {
+        // The lease ends before the change: the array cannot be resized while it is lent.
+        const ByteLease lease = m_document->lend();
+        complete = findEach(lease.bytes(), pattern, 0, kWholeBuffer,
+                            [&matches](std::uint64_t at) {
+                                matches.push_back(at);
+                                return true;
+                            },
+                            {{}, progress});
+    } catch (const std::bad_alloc&) {
+        (void)refuse("cannot replace: not enough memory to note the places of the matches");
+        return std::nullopt;
+    }
+    if (!complete) {
+        (void)refuse("the replace was stopped: nothing was replaced");
+        return std::nullopt;
+    }
+    if (matches.empty()) {
+        (void)refuse("nothing replaced: " + describeBytes(pattern) + " not found");
+        return std::nullopt;
+    }
+    const std::uint64_t count = matches.size();
+    const win::Expected<ByteRange> done =
+        m_document->replaceEach(std::move(matches), pattern, replacement);
+    if (!done) {
+        (void)refuse(done.error().message);
+        return std::nullopt;
+    }
+    afterEdit();
+    const std::string note = m_message;
+    m_message = "replaced " + std::to_string(count) + (count == 1 ? " match of " : " matches of ") +
+                describeBytes(pattern);
+    if (!note.empty()) {
+        m_message += "; " + note;
+    }
+    place(GridPosition{done->begin, 0, m_cursor.area});
+    return count;
+}
+
 bool EditSession::findPrevious(const std::vector<std::byte>& bytes,
                                const SearchProgress& progress) {
     begin();

@@ -74,6 +74,20 @@ public:
     // The same backwards: the last match before the selection (or the cursor), from the end
     // again when there is none further back.
     bool findPrevious(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
+    // Replace: the selection, when it is a match of pattern, gives way to replacement, and the
+    // next match after it is selected (going round the end, as find does); a selection that is
+    // no match is left as it is and the next match selected instead. False when nothing was
+    // replaced.
+    bool replaceSelection(const std::vector<std::byte>& pattern,
+                          std::span<const std::byte> replacement,
+                          const SearchProgress& progress = {});
+    // Replace All: every match of pattern from the start of the buffer to its end, without
+    // overlaps, gives way to replacement in one pass and one undo step; the status row says how
+    // many. The count, or nothing when none was found, the search was stopped, or the buffer
+    // would grow past its bound (then nothing changes).
+    std::optional<std::uint64_t> replaceAll(const std::vector<std::byte>& pattern,
+                                            std::span<const std::byte> replacement,
+                                            const SearchProgress& progress = {});
     // The cursor to offset, which may be the end; false when the buffer is shorter.
     bool goTo(std::uint64_t offset);
     void toggleInsertMode();

@@ -49,6 +49,10 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         [&search] { (void)search.findPrevious(); });
     add("&Go To...", QKeySequence(Qt::CTRL | Qt::Key_G), session.document().hasBuffer(),
         [&search] { (void)search.goTo(); });
+    if (tools.replace) {
+        add("&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H), searchable && editable,
+            tools.replace);
+    }
     if (tools.inspector) {
         add("Value &inspector", QKeySequence(Qt::CTRL | Qt::Key_I), true, tools.inspector);
     }

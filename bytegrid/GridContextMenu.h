@@ -18,6 +18,7 @@ namespace bytegrid {
 // Open the grid's own windows; a missing one is left out of the menu.
 struct ToolWindows {
     std::function<void()> inspector;
+    std::function<void()> replace;
 };
 
 // after runs once a command has been carried out, for the view to show the new state.

@@ -75,9 +75,10 @@ std::uint64_t GridPainter::paint() {
         paintStatus();
     }
     if (m_frame.focused && m_frame.focusRectangle) {
+        // On the rows' outer edge: inside, it would cross a partly visible last row.
         m_painter.setPen(QPen(m_colours.text, 1, Qt::DotLine));
         m_painter.setBrush(Qt::NoBrush);
-        m_painter.drawRect(rows.adjusted(1, 1, -2, -2));
+        m_painter.drawRect(rows.adjusted(0, 0, -1, -1));
     }
     return painted;
 }

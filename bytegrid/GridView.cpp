@@ -55,6 +55,25 @@ bool fillsCellsExactly(const QFont& font, int cellWidth) {
 
 } // namespace
 
+// The status row's continuation under the vertical scroll bar, so that the bar ends above the
+// status row.
+class GridView::StatusCorner final : public QWidget {
+public:
+    explicit StatusCorner(GridView& view) : QWidget(&view), m_view(view) {}
+
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override {
+        const GridColours colours = m_view.colours();
+        QPainter painter(this);
+        painter.fillRect(rect(), colours.bandBack);
+        painter.setPen(colours.bandText);
+        painter.drawLine(0, 0, width() - 1, 0);
+    }
+
+private:
+    GridView& m_view;
+};
+
 GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout,
                    QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
@@ -79,6 +98,8 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     // those columns make.
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_statusCorner = new StatusCorner(*this); // owned by the scroll bar's container
+    addScrollBarWidget(m_statusCorner, Qt::AlignBottom);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     const auto own = [this](std::unique_ptr<KeyController> controller) {
@@ -90,6 +111,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<UndoController>(*m_session));
     own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
+        {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
     }));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
@@ -101,6 +123,19 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 
 GridView::~GridView() {
     delete m_inspector.data();
+    delete m_replace.data();
+}
+
+ReplaceWindow& GridView::showReplace() {
+    if (!m_replace) {
+        m_replace = new ReplaceWindow(*m_session, this, window(), [this] { afterCommand(); });
+    }
+    m_replace->show();
+    m_replace->raise();
+    m_replace->activateWindow();
+    m_replace->findField()->setFocus(Qt::OtherFocusReason);
+    m_replace->findField()->selectAll();
+    return *m_replace;
 }
 
 ValueInspector& GridView::showInspector() {
@@ -207,6 +242,7 @@ void GridView::adoptFont() {
     const QSize cell = cellSizeOf(font());
     m_layout->setCellSize(cell.width(), cell.height());
     m_exactCells = fillsCellsExactly(font(), cell.width());
+    m_statusCorner->setFixedHeight(m_layout->statusHeight());
     refresh();
 }
 
@@ -214,6 +250,7 @@ void GridView::refresh() {
     syncLayout();
     updateScrollBars();
     viewport()->update();
+    m_statusCorner->update();
     updateTools();
     AnnounceGridChange(this);
 }
@@ -302,6 +339,13 @@ void GridView::afterCommand() {
     AnnounceGridChange(this);
 }
 
+GridColours GridView::colours() const {
+    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
+                                       : isActiveWindow() ? QPalette::Active
+                                                          : QPalette::Inactive;
+    return gridColours(palette(), group, m_appearance);
+}
+
 void GridView::paintEvent(QPaintEvent* event) {
     syncLayout();
     if (m_layout->dataLength() != m_scrolledLength ||
@@ -309,10 +353,7 @@ void GridView::paintEvent(QPaintEvent* event) {
         updateScrollBars(); // the owner resized its array behind the grid's back
         updateTools();
     }
-    const QPalette::ColorGroup group = !isEnabled()       ? QPalette::Disabled
-                                       : isActiveWindow() ? QPalette::Active
-                                                          : QPalette::Inactive;
-    const GridColours colours = gridColours(palette(), group, m_appearance);
+    const GridColours colours = this->colours();
 
     GridFrame frame;
     frame.area = event->rect();
@@ -345,6 +386,7 @@ void GridView::changeEvent(QEvent* event) {
     case QEvent::EnabledChange:
     case QEvent::ActivationChange:
         viewport()->update();
+        m_statusCorner->update();
         break;
     case QEvent::StyleChange:
         // The frame and the scroll bar may have changed width, and with them the columns.
@@ -463,6 +505,7 @@ void GridView::wheelEvent(QWheelEvent* event) {
 std::unique_ptr<QMenu> GridView::createContextMenu() {
     ToolWindows tools;
     tools.inspector = [this] { (void)showInspector(); };
+    tools.replace = [this] { (void)showReplace(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }

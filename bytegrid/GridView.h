@@ -9,8 +9,10 @@
 #include "bytegrid/ClipboardController.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/EditSession.h"
+#include "bytegrid/GridColours.h"
 #include "bytegrid/KeyController.h"
 #include "bytegrid/Layout.h"
+#include "bytegrid/ReplaceWindow.h"
 #include "bytegrid/ScrollMapping.h"
 #include "bytegrid/SearchController.h"
 #include "bytegrid/ValueInspector.h"
@@ -62,6 +64,9 @@ public:
     ValueInspector& showInspector();
     // The inspector once it has been opened; null before.
     [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
+    // Opens the Replace window (Ctrl+H), or brings it to the front.
+    ReplaceWindow& showReplace();
+    [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -105,6 +110,9 @@ private:
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
 
+    class StatusCorner;
+    [[nodiscard]] GridColours colours() const;
+
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
     std::unique_ptr<EditSession> m_session;
@@ -114,9 +122,11 @@ private:
     // A child of the dialog's window, which would delete it with itself; the view deletes it
     // first when it goes.
     QPointer<ValueInspector> m_inspector;
+    QPointer<ReplaceWindow> m_replace;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
+    StatusCorner* m_statusCorner = nullptr;
     bool m_exactCells = true;
     bool m_dragging = false;
     std::uint64_t m_firstRow = 0;

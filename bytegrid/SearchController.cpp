@@ -1,6 +1,7 @@
 #include "bytegrid/SearchController.h"
 
 #include "bytegrid/SearchText.h"
+#include "platform/win/InputHold.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -25,6 +26,7 @@ bool findShowingProgress(EditSession& session, QWidget* ownerWidget,
     const std::uint64_t total = std::max<std::uint64_t>(1, session.document().length());
     const QPointer<QWidget> owner =
         ownerWidget ? ownerWidget->window() : QApplication::activeWindow();
+    win::InputHold hold; // declared before the window, so it outlives it
     std::unique_ptr<QProgressDialog> dialog;
     const SearchProgress progress = [&](std::uint64_t read) {
         if (!dialog) {
@@ -39,6 +41,7 @@ bool findShowingProgress(EditSession& session, QWidget* ownerWidget,
             dialog->setMinimumDuration(0);
             dialog->setAutoClose(false);
             dialog->setAutoReset(false);
+            hold.beforeWindowShows();
             dialog->show();
         }
         dialog->setValue(

@@ -74,7 +74,8 @@ ValueInspector::ValueInspector(EditSession& session, QWidget* grid, QWidget* own
 
     auto* order = new QGroupBox(QStringLiteral("Byte order"), this);
     auto* orderRow = new QHBoxLayout(order);
-    m_little = new QRadioButton(QStringLiteral("&Little-endian"), order);
+    // Mnemonics apart from the dialog's, whose shortcuts also reach a tool window over it.
+    m_little = new QRadioButton(QStringLiteral("L&ittle-endian"), order);
     m_big = new QRadioButton(QStringLiteral("&Big-endian"), order);
     m_little->setAccessibleDescription(order->title());
     m_big->setAccessibleDescription(order->title());

@@ -30,7 +30,7 @@ for exe in "$build_dir"/bench/bench_*; do
     run_bench "$name" "$exe"
 done
 
-run_bench bench_grid_onscreen env QT_QPA_PLATFORM=xcb "$build_dir/bench/bench_grid_bench"
+run_bench bench_grid_onscreen env QT_QPA_PLATFORM=xcb "$build_dir/bench/bench_grid_bench" 41 paint
 run_bench bench_grid_2cores taskset -c 0,1 "$build_dir/bench/bench_grid_bench"
 
 echo "$(nproc) cores ($(nproc --all) in the machine)"

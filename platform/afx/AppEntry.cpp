@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {argv[0], nullptr};
     int qtArgc = 1;
     QApplication application(qtArgc, qtArgv);
+#ifdef PALVANE_DESKTOP_ENTRY_ID
+    // The Wayland app id, by which docks find the launcher and icon of the running window.
+    QGuiApplication::setDesktopFileName(QStringLiteral(PALVANE_DESKTOP_ENTRY_ID));
+#endif
     if (CWinApp* app = AfxGetApp()) {
         app->SetModuleName(moduleName(argv[0]));
     }

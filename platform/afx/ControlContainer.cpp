@@ -1,4 +1,5 @@
 #include "platform/afx/ControlContainer.h"
+#include "platform/afx/ControlTemplate.h"
 
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/Wnd.h"
@@ -290,9 +291,10 @@ COleControlSite* COleControlContainer::CreateSite(REFCLSID clsid, DWORD dwStyle,
     return m_sites.back().get();
 }
 
-HWND COleControlContainer::CreateControlFromTemplate(
-    const win::DialogItemTemplate& item, const RECT& rect,
-    const std::vector<win::DialogInitItem>& initItems, std::string& error) {
+HWND AfxCreateControlFromTemplate(COleControlContainer& container,
+                                  const win::DialogItemTemplate& item, const RECT& rect,
+                                  const std::vector<win::DialogInitItem>& initItems,
+                                  std::string& error) {
     const std::optional<GUID> clsid =
         item.windowClass.isOrdinal() ? std::nullopt : ParseGuid(item.windowClass.text);
     if (!clsid) {
@@ -311,8 +313,8 @@ HWND COleControlContainer::CreateControlFromTemplate(
             break;
         }
     }
-    COleControlSite* site = CreateSite(*clsid, item.style, rect, static_cast<UINT>(item.id),
-                                       persist ? &*persist : nullptr, error);
+    COleControlSite* site = container.CreateSite(
+        *clsid, item.style, rect, static_cast<UINT>(item.id), persist ? &*persist : nullptr, error);
     return site ? site->m_hWnd : nullptr;
 }
 

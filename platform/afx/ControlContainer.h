@@ -5,10 +5,10 @@
 #include "platform/afx/DispatchArgument.h"
 #include "platform/afx/String.h"
 #include "platform/ole/Component.h"
-#include "platform/win/DialogInit.h"
-#include "platform/win/DialogTemplate.h"
 
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -53,12 +53,6 @@ public:
     ~COleControlContainer();
     COleControlContainer(const COleControlContainer&) = delete;
     COleControlContainer& operator=(const COleControlContainer&) = delete;
-
-    // For a dialog template item whose class is a CLSID: the persisted state comes from the
-    // creation data item with the control's id (the load-from-stream message).
-    HWND CreateControlFromTemplate(const win::DialogItemTemplate& item, const RECT& rect,
-                                   const std::vector<win::DialogInitItem>& initItems,
-                                   std::string& error);
 
     COleControlSite* CreateSite(REFCLSID clsid, DWORD dwStyle, const RECT& rect, UINT nID,
                                 const std::span<const std::byte>* pPersist, std::string& error);

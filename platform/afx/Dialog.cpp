@@ -1,6 +1,6 @@
 #include "platform/afx/Dialog.h"
 
-#include "platform/afx/ControlContainer.h"
+#include "platform/afx/ControlTemplate.h"
 #include "platform/afx/WinApp.h"
 #include "platform/win/DialogInit.h"
 #include "platform/win/DialogManager.h"
@@ -91,7 +91,7 @@ bool CDialog::CreateFromTemplate(HWND hWndOwner) {
             error = "hosting of components is not enabled";
             return nullptr;
         }
-        return m_container->CreateControlFromTemplate(item, rect, initItems, error);
+        return AfxCreateControlFromTemplate(*m_container, item, rect, initItems, error);
     };
     auto created = win::CreateDialogFromTemplate(*parsed, hWndOwner, hooks,
                                                  reinterpret_cast<LPARAM>(this), true);

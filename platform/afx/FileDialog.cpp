@@ -5,8 +5,22 @@
 #include "platform/afx/PromptSeam.h"
 #include "platform/win/WinUser.h"
 
+#include <QDateTime>
+#include <QEvent>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
+#include <QScreen>
+#include <QSplitter>
 #include <QStringList>
+#include <QStyle>
+#include <QTreeView>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <filesystem>
 
@@ -20,6 +34,93 @@ QString ToQt(const CString& s) {
 
 CString FromQt(const QString& s) {
     return CString(s.toStdString());
+}
+
+// Calls its action on the first Show event of the object it filters.
+class ShowFilter final : public QObject {
+public:
+    ShowFilter(QObject* parent, std::function<void()> action)
+        : QObject(parent), m_action(std::move(action)) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && m_action) {
+            std::exchange(m_action, nullptr)();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_action;
+};
+
+// Qt sizes the detail view's size, type and date columns for sample texts without a cell's
+// margins, so "107.42 KiB" shows as "107...KiB". Each column gets room for a long text of its
+// kind, the dialog grows to show them all beside the name, and once a folder is read the
+// columns grow to what it holds.
+void WidenForColumns(QFileDialog& dialog) {
+    auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!tree || tree->header()->count() < 4)
+        return;
+    QHeaderView* header = tree->header();
+    const QFontMetrics metrics(tree->font());
+    const int margins =
+        2 * (tree->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, tree) + 1) +
+        metrics.horizontalAdvance(QLatin1Char('x'));
+    const QLocale locale = QLocale::system();
+    const QString samples[] = {
+        QString(32, QLatin1Char('x')), locale.formattedDataSize(1023 * 1024 + 1013),
+        QStringLiteral("plain text document"),
+        locale.toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59, 59)), QLocale::ShortFormat)};
+    const int shortName = metrics.horizontalAdvance(QString(24, QLatin1Char('x'))) + margins;
+    int columns = 0;
+    for (int column = 0; column < 4; ++column) {
+        const int width = std::max(header->sectionSize(column),
+                                   metrics.horizontalAdvance(samples[column]) + margins);
+        header->resizeSection(column, width);
+        columns += width;
+    }
+    // Just before the dialog shows, its layout has run: the splitter's second pane is as wide
+    // as the files' view will be (the view itself may not be laid out yet).
+    auto* widen = new ShowFilter(&dialog, [&dialog, tree, header, columns, shortName] {
+        auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+        const QList<int> before = splitter ? splitter->sizes() : QList<int>();
+        const int shown = before.size() == 2 ? before[1] : tree->width();
+        const int needed = columns + 2 * tree->frameWidth() +
+                           tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree);
+        int width = dialog.width() + std::max(0, needed - shown);
+        if (const QScreen* screen = dialog.screen())
+            width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+        // On a small screen the name gives way, down to room for a short one.
+        const int cut =
+            std::min(needed - shown - (width - dialog.width()), header->sectionSize(0) - shortName);
+        if (cut > 0)
+            header->resizeSection(0, header->sectionSize(0) - cut);
+        if (width <= dialog.width())
+            return;
+        dialog.resize(width, dialog.height());
+        if (before.size() == 2) {
+            // The splitter shares new width with the side bar; it all goes to the files.
+            const QList<int> after = splitter->sizes();
+            splitter->setSizes({before[0], after[0] + after[1] - before[0]});
+        }
+    });
+    dialog.installEventFilter(widen);
+
+    if (auto* model = qobject_cast<QFileSystemModel*>(tree->model())) {
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, tree, [tree, margins] {
+            const QFontMetrics metrics(tree->font());
+            const QModelIndex root = tree->rootIndex();
+            const int rows = tree->model()->rowCount(root);
+            for (int column = 1; column < 4; ++column) {
+                int width = tree->header()->sectionSize(column);
+                for (int row = 0; row < rows; ++row) {
+                    const QString text = tree->model()->index(row, column, root).data().toString();
+                    width = std::max(width, metrics.horizontalAdvance(text) + margins);
+                }
+                tree->header()->resizeSection(column, width);
+            }
+        });
+    }
 }
 
 } // namespace
@@ -120,6 +221,8 @@ INT_PTR CFileDialog::DoModal() {
         dialog.setDirectory(QString::fromUtf8(m_ofn.lpstrInitialDir));
     if (!m_strFileName.IsEmpty())
         dialog.selectFile(ToQt(m_strFileName));
+
+    WidenForColumns(dialog);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return IDCANCEL;

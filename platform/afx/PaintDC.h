@@ -2,7 +2,7 @@
 #pragma once
 
 #include "platform/afx/Wnd.h"
-#include "platform/win/DeviceContext.h"
+#include "platform/win/WinGdi.h"
 
 class CPaintDC {
 public:

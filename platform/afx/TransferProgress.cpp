@@ -2,6 +2,7 @@
 
 #include "platform/afx/PromptOwner.h"
 #include "platform/afx/PromptSeam.h"
+#include "platform/win/InputHold.h"
 
 #include <QApplication>
 #include <QProgressDialog>
@@ -22,7 +23,7 @@ thread_local CTransferProgress* innermost = nullptr;
 
 CTransferProgress::CTransferProgress(LPCTSTR lpszTitle, ULONGLONG nTotal)
     : m_strTitle(lpszTitle), m_nTotal(nTotal), m_start(std::chrono::steady_clock::now()),
-      m_pOuter(std::exchange(innermost, this)) {}
+      m_hold(std::make_unique<win::InputHold>()), m_pOuter(std::exchange(innermost, this)) {}
 
 CTransferProgress::~CTransferProgress() {
     innermost = m_pOuter;
@@ -52,6 +53,7 @@ BOOL CTransferProgress::Step(ULONGLONG nDone) {
         m_dialog->setMinimumDuration(0);
         m_dialog->setAutoClose(false);
         m_dialog->setAutoReset(false);
+        m_hold->beforeWindowShows();
         m_dialog->show();
     }
     m_dialog->setValue(permille(nDone, m_nTotal));

@@ -9,6 +9,9 @@
 #include <memory>
 
 class QProgressDialog;
+namespace win {
+class InputHold;
+}
 
 class CTransferProgress {
 public:
@@ -31,6 +34,7 @@ private:
     CString m_strTitle;
     ULONGLONG m_nTotal;
     std::chrono::steady_clock::time_point m_start;
+    std::unique_ptr<win::InputHold> m_hold; // the user's input waits for the end of the work
     std::unique_ptr<QProgressDialog> m_dialog;
     ULONGLONG m_nDone = 0;
     CTransferProgress* m_pOuter; // the progress that was innermost before this one

@@ -1,7 +1,8 @@
-// Device contexts: painting on a window's widget during its paint event.
+// Device contexts: painting on a window's widget during its paint event. The layer's own side
+// of HDC; programs see only platform/win/WinGdi.h.
 #pragma once
 
-#include "platform/win/WinUser.h"
+#include "platform/win/WinGdi.h"
 
 #include <QPainter>
 
@@ -44,16 +45,3 @@ using DrawIconObserver = std::function<void(HDC, int x, int y, HICON)>;
 void SetDrawIconObserver(DrawIconObserver observer);
 
 } // namespace win
-
-struct PAINTSTRUCT {
-    HDC hdc = nullptr;
-    BOOL fErase = FALSE;
-    RECT rcPaint;
-};
-using LPPAINTSTRUCT = PAINTSTRUCT*;
-
-HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT ps);
-BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* ps);
-HDC GetDC(HWND hWnd);
-int ReleaseDC(HWND hWnd, HDC hDC);
-BOOL FillRect(HDC hDC, const RECT* rect, COLORREF color);

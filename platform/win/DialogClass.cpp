@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QEvent>
 #include <QEventLoop>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
@@ -99,7 +100,7 @@ protected:
             return false;
         }
         if (type == QEvent::FocusIn) {
-            Guarded([&] { showDefaultFrame(m_hDlg); });
+            followFocus(widget, static_cast<QFocusEvent*>(event)->reason());
             return false;
         }
         // Only the first delivery, to the focused control, not its way up to the parents.
@@ -155,6 +156,21 @@ protected:
     }
 
 private:
+    // An activation hands the focus back to the control that the dialog had. One that comes
+    // late, after the user clicked or typed elsewhere (a window manager that activates the
+    // dialog again some time after a prompt closed), must not undo that choice.
+    void followFocus(QWidget* widget, Qt::FocusReason reason) {
+        if (reason == Qt::ActiveWindowFocusReason && m_chosen && m_chosen != widget &&
+            m_chosen->isVisible() && m_chosen->isEnabled()) {
+            m_chosen->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_chosen = widget;
+        }
+        Guarded([&] { showDefaultFrame(m_hDlg); });
+    }
+
     // Enter presses the focused push button, else the default one.
     void pressDefault() {
         HWND focus = GetFocus();
@@ -169,6 +185,7 @@ private:
     }
 
     HWND m_hDlg;
+    QPointer<QWidget> m_chosen; // where the focus last went other than by an activation
 };
 
 QWidget* createDialogWidget(HWND hDlg, QWidget*) {

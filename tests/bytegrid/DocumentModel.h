@@ -5,7 +5,9 @@
 // states as the document's history must, from what each step would cost to keep.
 #pragma once
 
+#include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
+#include "bytegrid/EditSession.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +21,21 @@ namespace bytegrid::model {
 
 using Content = std::vector<unsigned char>;
 
-enum class OpKind { Overwrite, Insert, Erase, Replace, Undo, Redo, Seal, MarkClean, MarkDirty };
+enum class OpKind {
+    Overwrite,
+    Insert,
+    Erase,
+    Replace,
+    Undo,
+    Redo,
+    Seal,
+    MarkClean,
+    MarkDirty,
+    // Through an edit session: every match of the count bytes at offset replaced with bytes
+    ReplaceAll,
+    // Through an edit session: bytes written at offset, never past the end (the value inspector)
+    WriteValue,
+};
 
 struct Op {
     OpKind kind = OpKind::Overwrite;
@@ -61,6 +77,16 @@ public:
         case OpKind::MarkDirty:
             m_clean.reset();
             return true;
+        case OpKind::ReplaceAll:
+            m_open.reset();
+            return replaceAll(patternOf(op), op.bytes);
+        case OpKind::WriteValue:
+            m_open.reset();
+            if (op.bytes.empty() || op.offset >= content().size() ||
+                op.bytes.size() > content().size() - op.offset) {
+                return false;
+            }
+            return edit(Op{OpKind::Overwrite, op.offset, 0, op.bytes, false});
         default:
             return edit(op);
         }
@@ -72,6 +98,15 @@ public:
     [[nodiscard]] bool canRedo() const { return m_current + 1 < m_states.size(); }
     // Whether the last edit was kept for undo.
     [[nodiscard]] bool lastEditKept() const { return m_lastKept; }
+
+    // What ReplaceAll looks for: the count bytes at offset, as far as the content has them.
+    [[nodiscard]] std::vector<std::byte> patternOf(const Op& op) const {
+        std::vector<std::byte> pattern;
+        for (std::uint64_t i = op.offset; i < op.offset + op.count && i < content().size(); ++i) {
+            pattern.push_back(static_cast<std::byte>(content()[i]));
+        }
+        return pattern;
+    }
 
 private:
     struct Range {
@@ -144,6 +179,50 @@ private:
         return true;
     }
 
+    // A scan from the start: a match is replaced and the scan goes on after it.
+    bool replaceAll(const std::vector<std::byte>& pattern, const std::vector<std::byte>& with) {
+        const Content& now = content();
+        Content next;
+        std::uint64_t count = 0;
+        std::size_t i = 0;
+        while (!pattern.empty() && i < now.size()) {
+            const bool match = i + pattern.size() <= now.size() &&
+                               std::equal(pattern.begin(), pattern.end(), now.begin() + i,
+                                          [](std::byte a, unsigned char b) {
+                                              return static_cast<unsigned char>(a) == b;
+                                          });
+            if (!match) {
+                next.push_back(now[i++]);
+                continue;
+            }
+            for (const std::byte b : with) {
+                next.push_back(static_cast<unsigned char>(b));
+            }
+            i += pattern.size();
+            ++count;
+        }
+        if (count == 0) {
+            return false;
+        }
+        const std::uint64_t cost = EditHistory::costOf(pattern.size(), with.size(), count);
+        if (m_budget && cost > *m_budget) {
+            forgetAllBut(std::move(next));
+            return true;
+        }
+        m_lastKept = true;
+        m_states.resize(m_current + 1);
+        m_costs.resize(m_current);
+        if (m_clean && *m_clean > m_current) {
+            m_clean.reset();
+        }
+        m_states.push_back(std::move(next));
+        m_costs.push_back(cost);
+        ++m_current;
+        m_open.reset();
+        trim();
+        return true;
+    }
+
     static void applySplice(Content& content, std::uint64_t offset, std::uint64_t removed,
                             const std::vector<std::byte>& inserted) {
         const auto at = content.begin() + static_cast<std::ptrdiff_t>(offset);
@@ -199,9 +278,13 @@ private:
 };
 
 // Applies op to both; returns what differs afterwards, or nothing when they agree.
-inline std::optional<std::string> applyBoth(Document& document, DocumentModel& model,
-                                            const Op& op) {
+// ReplaceAll and WriteValue go through session, an edit session over document.
+inline std::optional<std::string> applyBoth(Document& document, DocumentModel& model, const Op& op,
+                                            EditSession* session = nullptr) {
     bool done = false;
+    if (session == nullptr && op.kind >= OpKind::ReplaceAll) {
+        return "ReplaceAll and WriteValue need an edit session";
+    }
     const Document::Merge merge = op.typing ? Document::Merge::Typing : Document::Merge::Separate;
     switch (op.kind) {
     case OpKind::Overwrite:
@@ -234,6 +317,12 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
         document.setModified(true);
         done = true;
         break;
+    case OpKind::ReplaceAll:
+        done = session->replaceAll(model.patternOf(op), op.bytes).has_value();
+        break;
+    case OpKind::WriteValue:
+        done = session->goTo(op.offset) && session->writeAtCursor(op.bytes);
+        break;
     }
     const bool expected = model.apply(op);
     if (done != expected) {
@@ -252,7 +341,8 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
             return "byte " + std::to_string(i) + " differs";
         }
     }
-    if (done && op.kind <= OpKind::Replace && document.lastEditKept() != model.lastEditKept()) {
+    if (done && (op.kind <= OpKind::Replace || op.kind >= OpKind::ReplaceAll) &&
+        document.lastEditKept() != model.lastEditKept()) {
         return std::string("the edit was ") + (document.lastEditKept() ? "" : "not ") +
                "kept for undo, the model disagrees";
     }

@@ -20,16 +20,18 @@ public:
 
     Op next(std::uint64_t length) {
         Op op;
-        const int pick = below(100);
-        op.kind = pick < 30   ? OpKind::Overwrite
-                  : pick < 50 ? OpKind::Insert
-                  : pick < 65 ? OpKind::Erase
-                  : pick < 72 ? OpKind::Replace
-                  : pick < 84 ? OpKind::Undo
-                  : pick < 92 ? OpKind::Redo
-                  : pick < 95 ? OpKind::Seal
-                  : pick < 99 ? OpKind::MarkClean
-                              : OpKind::MarkDirty;
+        const int pick = below(110);
+        op.kind = pick >= 105   ? OpKind::WriteValue
+                  : pick >= 100 ? OpKind::ReplaceAll
+                  : pick < 30   ? OpKind::Overwrite
+                  : pick < 50   ? OpKind::Insert
+                  : pick < 65   ? OpKind::Erase
+                  : pick < 72   ? OpKind::Replace
+                  : pick < 84   ? OpKind::Undo
+                  : pick < 92   ? OpKind::Redo
+                  : pick < 95   ? OpKind::Seal
+                  : pick < 99   ? OpKind::MarkClean
+                                : OpKind::MarkDirty;
         op.typing = below(3) != 0; // typing runs are the case that merges
         // Mostly near the last edit, so that typing runs touch; now and then past the end.
         const std::uint64_t reach = length + 2;
@@ -54,22 +56,26 @@ private:
     std::uint64_t m_last = 0;
 };
 
+// values: how many byte values the initial content has; few make a replace meet many matches,
+// overlapping candidates among them.
 void runSequence(std::uint32_t seed, std::size_t initialLength, int steps,
-                 std::optional<std::uint64_t> budget = std::nullopt) {
+                 std::optional<std::uint64_t> budget = std::nullopt, unsigned values = 256) {
     std::vector<unsigned char> initial(initialLength);
     for (std::size_t i = 0; i < initialLength; ++i) {
-        initial[i] = static_cast<unsigned char>(i * 31 + seed);
+        initial[i] = static_cast<unsigned char>((i * 31 + seed) % values);
     }
     OwnedBuffer buffer;
     buffer.assign(initial);
-    Document document;
+    const auto shared = std::make_shared<Document>();
+    Document& document = *shared;
     document.attach(&buffer.variant);
     document.setHistoryBudget(budget);
+    EditSession session(shared, std::make_shared<Layout>());
     model::DocumentModel model(initial, budget);
     RandomOps ops(seed);
     for (int step = 0; step < steps; ++step) {
         const Op op = ops.next(document.length());
-        const std::optional<std::string> mismatch = model::applyBoth(document, model, op);
+        const std::optional<std::string> mismatch = model::applyBoth(document, model, op, &session);
         ASSERT_FALSE(mismatch) << "seed " << seed << ", step " << step << ", op "
                                << static_cast<int>(op.kind) << " at " << op.offset << " count "
                                << op.count << " bytes " << op.bytes.size()
@@ -93,6 +99,18 @@ TEST(DocumentModel, RandomSequencesUnderATinyHistoryBudget) {
     for (std::uint32_t seed = 1; seed <= 200; ++seed) {
         const std::uint64_t budget = 3 * EditHistory::kStepOverhead + seed % 40;
         runSequence(seed, seed % 23, 300, budget);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(DocumentModel, RandomSequencesWithReplacesOverFewByteValues) {
+    for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+        const std::optional<std::uint64_t> budget =
+            seed % 2 == 0 ? std::optional(4 * EditHistory::kStepOverhead + seed % 64)
+                          : std::nullopt;
+        runSequence(seed, seed % 40, 300, budget, 2 + seed % 3);
         if (HasFatalFailure()) {
             return;
         }

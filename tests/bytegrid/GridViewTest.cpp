@@ -2,6 +2,7 @@
 #include "bytegrid/GridView.h"
 
 #include "bytegrid/Contrast.h"
+#include "bytegrid/GridPainter.h"
 
 #include "FontCheck.h"
 #include "GridTestData.h"
@@ -362,6 +363,71 @@ TEST_F(GridViewTest, CellsFollowTheFontDrawnWith) {
     EXPECT_LT(layout->columns(), columns) << "fewer units fit in wider cells";
     EXPECT_LE(layout->contentWidth(), view->viewport()->width());
     EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+}
+
+// A window whose rows area ends inside a row: the scroll bar stops above the status row, the
+// focus cue runs along the rows' edge, and the cut row never reaches into the status row.
+TEST_F(GridViewTest, ACleanFrameAroundAPartlyVisibleLastRow) {
+    ASSERT_TRUE(buffer.allocate(16 * 100));
+    showView();
+    const int frame = view->height() - view->viewport()->height();
+    view->resize(640, frame + layout->headerHeight() + layout->rowHeight() * 11 / 2 +
+                          layout->statusHeight());
+    QApplication::processEvents();
+    const QRect rows = GridPainter::rowsRect(*layout, view->viewport()->size());
+    ASSERT_NE(rows.height() % layout->rowHeight(), 0) << "the last row is partly visible";
+
+    QScrollBar* bar = view->verticalScrollBar();
+    const QPoint barBottom = bar->mapTo(view.get(), bar->rect().bottomLeft());
+    const QPoint rowsBottom = view->viewport()->mapTo(view.get(), rows.bottomLeft());
+    EXPECT_EQ(barBottom.y(), rowsBottom.y()) << "the bar ends where the rows end";
+
+    view->clearFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->hasFocus(); }));
+    const QImage unfocused = paint();
+    view->activateWindow();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->hasFocus(); }));
+    const QImage focused = paint();
+    // The cursor turns from a frame into a fill; elsewhere only the cue differs.
+    const int cell = layout->cellWidth();
+    const QRect cursor(layout->digitX(0, 0), rows.top(), cell, layout->rowHeight());
+    const QRect twin(layout->asciiCellX(0), rows.top(), cell, layout->rowHeight());
+    int onEdge = 0;
+    int elsewhere = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            const QPoint p(x, y);
+            if (focused.pixel(p) == unfocused.pixel(p) || cursor.contains(p) || twin.contains(p)) {
+                continue;
+            }
+            const bool edge = rows.contains(p) && !rows.adjusted(1, 1, -1, -1).contains(p);
+            (edge ? onEdge : elsewhere) += 1;
+        }
+    }
+    EXPECT_GT(onEdge, rows.width() / 2) << "the cue is drawn, dotted";
+    EXPECT_EQ(elsewhere, 0) << "pixels the focus changed off the rows' edge";
+
+    // The cut row stays out of the status row, whatever the unit and columns.
+    const QRect status(0, rows.bottom() + 1, focused.width(), focused.height() - rows.bottom() - 1);
+    const struct {
+        UnitSize unit;
+        bool ascii;
+    } modes[] = {{UnitSize::Byte, true},
+                 {UnitSize::Byte, false},
+                 {UnitSize::Word, false},
+                 {UnitSize::DoubleWord, false}};
+    for (const auto& mode : modes) {
+        layout->setUnitSize(mode.unit);
+        layout->setAsciiRequested(mode.ascii);
+        ASSERT_TRUE(buffer.allocate(16 * 100));
+        const QImage many = paint();
+        ASSERT_TRUE(buffer.allocate(16));
+        const QImage one = paint();
+        EXPECT_EQ(many.copy(status), one.copy(status)) << "unit of " << bytesOf(mode.unit);
+        const QRect cut(0, rows.bottom() - 2, focused.width(), 2);
+        EXPECT_NE(many.copy(cut), one.copy(cut)) << "the cut row is drawn";
+    }
 }
 
 TEST_F(GridViewTest, KeysMoveTheCursorAndTheViewFollowsIt) {

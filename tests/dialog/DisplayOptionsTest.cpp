@@ -4,6 +4,7 @@
 #include "DialogHarness.h"
 #include "RegistryScope.h"
 
+#include "bytegrid/GridDispid.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 
@@ -22,8 +23,12 @@ namespace {
 
 constexpr WORD kGet = DISPATCH_PROPERTYGET;
 constexpr WORD kPut = DISPATCH_PROPERTYPUT;
-constexpr DISPID kShowAddress = 1, kShowAscii = 2, kAddressDigits = 5, kDataDigits = 6,
-                 kColumns = 7;
+// The dispatch ids the component answers to.
+using bytegrid::kDispidAddressDigits;
+using bytegrid::kDispidColumns;
+using bytegrid::kDispidDataDigits;
+using bytegrid::kDispidShowAddress;
+using bytegrid::kDispidShowAscii;
 
 class DisplayOptions : public ::testing::Test {
 protected:
@@ -60,7 +65,7 @@ protected:
     }
     [[nodiscard]] std::vector<long long> ColumnsWritten() const {
         std::vector<long long> values;
-        for (const InvokeRecord& r : log->callsTo(kColumns)) {
+        for (const InvokeRecord& r : log->callsTo(kDispidColumns)) {
             if (r.flags == kPut) {
                 values.push_back(r.value);
             }
@@ -238,9 +243,9 @@ TEST_F(DisplayOptions, AutoAsksTheGridAndShowsItsAnswer) {
     log->automaticColumns = 250; // out of range: shown as it is
     Run([&] {
         Click(IDC_AUTO);
-        const std::vector<InvokeRecord> expected = {{kColumns, kPut, VT_I2, 0, S_OK},
-                                                    {kColumns, kGet, VT_I2, 250, S_OK},
-                                                    {kDataDigits, kGet, VT_I2, 2, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kDispidColumns, kPut, VT_I2, 0, S_OK},
+                                                    {kDispidColumns, kGet, VT_I2, 250, S_OK},
+                                                    {kDispidDataDigits, kGet, VT_I2, 2, S_OK}};
         EXPECT_EQ(log->calls, expected);
         EXPECT_EQ(BoxText(), "250");
         EXPECT_EQ(SpinPosition(), 8);
@@ -252,8 +257,9 @@ TEST_F(DisplayOptions, AutoAsksTheGridAndShowsItsAnswer) {
         Click(IDC_DATA_WORD);
         EXPECT_EQ(Boxes(), std::vector<std::string>{kRange});
         EXPECT_EQ(dlg.m_nDataUnit, 0);
-        ASSERT_FALSE(log->callsTo(kDataDigits).empty());
-        EXPECT_EQ(log->callsTo(kDataDigits)[0], (InvokeRecord{kDataDigits, kPut, VT_I2, 2, S_OK}));
+        ASSERT_FALSE(log->callsTo(kDispidDataDigits).empty());
+        EXPECT_EQ(log->callsTo(kDispidDataDigits)[0],
+                  (InvokeRecord{kDispidDataDigits, kPut, VT_I2, 2, S_OK}));
         dlg.m_nColumns = 8;
         dlg.SyncData(FALSE);
         SetFocus(Item(dlg, IDC_GRID));
@@ -285,11 +291,12 @@ TEST_F(DisplayOptions, WordAddressesAreRefusedBeyond64K) {
                 EXPECT_TRUE(Checked(IDC_ADDR_DWORD));
                 EXPECT_FALSE(Checked(IDC_ADDR_WORD));
                 EXPECT_EQ(dlg.m_nAddressWidth, 1);
-                EXPECT_TRUE(log->callsTo(kShowAddress).empty());
-                EXPECT_TRUE(log->callsTo(kAddressDigits).empty());
+                EXPECT_TRUE(log->callsTo(kDispidShowAddress).empty());
+                EXPECT_TRUE(log->callsTo(kDispidAddressDigits).empty());
             } else {
-                const std::vector<InvokeRecord> expected = {{kShowAddress, kPut, VT_BOOL, -1, S_OK},
-                                                            {kAddressDigits, kPut, VT_I2, 4, S_OK}};
+                const std::vector<InvokeRecord> expected = {
+                    {kDispidShowAddress, kPut, VT_BOOL, -1, S_OK},
+                    {kDispidAddressDigits, kPut, VT_I2, 4, S_OK}};
                 EXPECT_EQ(log->calls, expected);
                 EXPECT_TRUE(Checked(IDC_ADDR_WORD));
             }
@@ -297,8 +304,8 @@ TEST_F(DisplayOptions, WordAddressesAreRefusedBeyond64K) {
         // DWORD is never refused, whatever the size.
         log->calls.clear();
         Click(IDC_ADDR_DWORD);
-        const std::vector<InvokeRecord> expected = {{kShowAddress, kPut, VT_BOOL, -1, S_OK},
-                                                    {kAddressDigits, kPut, VT_I2, 8, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kDispidShowAddress, kPut, VT_BOOL, -1, S_OK},
+                                                    {kDispidAddressDigits, kPut, VT_I2, 8, S_OK}};
         EXPECT_EQ(log->calls, expected);
     });
 }
@@ -308,12 +315,14 @@ TEST_F(DisplayOptions, TheWidthRadiosFollowTheAddressBox) {
         Click(IDC_SHOW_ADDRESS);
         EXPECT_FALSE(Enabled(IDC_ADDR_WORD));
         EXPECT_FALSE(Enabled(IDC_ADDR_DWORD));
-        EXPECT_EQ(log->calls, (std::vector<InvokeRecord>{{kShowAddress, kPut, VT_BOOL, 0, S_OK}}));
+        EXPECT_EQ(log->calls,
+                  (std::vector<InvokeRecord>{{kDispidShowAddress, kPut, VT_BOOL, 0, S_OK}}));
         log->calls.clear();
         Click(IDC_SHOW_ADDRESS);
         EXPECT_TRUE(Enabled(IDC_ADDR_WORD));
         EXPECT_TRUE(Enabled(IDC_ADDR_DWORD));
-        EXPECT_EQ(log->calls, (std::vector<InvokeRecord>{{kShowAddress, kPut, VT_BOOL, -1, S_OK}}));
+        EXPECT_EQ(log->calls,
+                  (std::vector<InvokeRecord>{{kDispidShowAddress, kPut, VT_BOOL, -1, S_OK}}));
     });
 }
 
@@ -325,17 +334,18 @@ TEST_F(DisplayOptions, ShowAsciiIsForBytesOnly) {
             log->calls.clear();
             Click(unit);
             const long long digits = unit == IDC_DATA_WORD ? 4 : 8;
-            const std::vector<InvokeRecord> expected = {{kDataDigits, kPut, VT_I2, digits, S_OK},
-                                                        {kDataDigits, kGet, VT_I2, digits, S_OK}};
+            const std::vector<InvokeRecord> expected = {
+                {kDispidDataDigits, kPut, VT_I2, digits, S_OK},
+                {kDispidDataDigits, kGet, VT_I2, digits, S_OK}};
             EXPECT_EQ(log->calls, expected) << "the grid's own ShowAscii is left alone";
             EXPECT_FALSE(Checked(IDC_SHOW_ASCII));
             EXPECT_FALSE(Enabled(IDC_SHOW_ASCII));
         }
         log->calls.clear();
         Click(IDC_DATA_BYTE);
-        const std::vector<InvokeRecord> expected = {{kDataDigits, kPut, VT_I2, 2, S_OK},
-                                                    {kShowAscii, kGet, VT_BOOL, -1, S_OK},
-                                                    {kDataDigits, kGet, VT_I2, 2, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kDispidDataDigits, kPut, VT_I2, 2, S_OK},
+                                                    {kDispidShowAscii, kGet, VT_BOOL, -1, S_OK},
+                                                    {kDispidDataDigits, kGet, VT_I2, 2, S_OK}};
         EXPECT_EQ(log->calls, expected);
         EXPECT_TRUE(Checked(IDC_SHOW_ASCII)) << "the grid kept it on";
         EXPECT_TRUE(Enabled(IDC_SHOW_ASCII));
@@ -343,12 +353,12 @@ TEST_F(DisplayOptions, ShowAsciiIsForBytesOnly) {
 }
 
 TEST_F(DisplayOptions, TheAsciiBoxShowsWhatTheGridReports) {
-    log->acceptPut = [](DISPID dispid, long long) { return dispid != kShowAscii; };
+    log->acceptPut = [](DISPID dispid, long long) { return dispid != kDispidShowAscii; };
     Run([&] {
         Click(IDC_SHOW_ASCII); // unticked by the click, refused by the grid
-        const std::vector<InvokeRecord> expected = {{kShowAscii, kPut, VT_BOOL, 0, S_OK},
-                                                    {kShowAscii, kGet, VT_BOOL, -1, S_OK},
-                                                    {kDataDigits, kGet, VT_I2, 2, S_OK}};
+        const std::vector<InvokeRecord> expected = {{kDispidShowAscii, kPut, VT_BOOL, 0, S_OK},
+                                                    {kDispidShowAscii, kGet, VT_BOOL, -1, S_OK},
+                                                    {kDispidDataDigits, kGet, VT_I2, 2, S_OK}};
         EXPECT_EQ(log->calls, expected);
         EXPECT_TRUE(Checked(IDC_SHOW_ASCII));
         EXPECT_EQ(dlg.m_bShowAscii, TRUE);

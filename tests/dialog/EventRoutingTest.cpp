@@ -5,6 +5,7 @@
 #include "DialogHarness.h"
 #include "RegistryScope.h"
 
+#include "bytegrid/GridDispid.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 
@@ -19,8 +20,14 @@ using testsupport::Item;
 namespace {
 
 constexpr WORD kGet = DISPATCH_PROPERTYGET, kPut = DISPATCH_PROPERTYPUT, kCall = DISPATCH_METHOD;
-constexpr DISPID kShowAddress = 1, kShowAscii = 2, kModified = 4, kAddressDigits = 5,
-                 kDataDigits = 6, kColumns = 7, kAttachData = 9;
+// The dispatch ids the component answers to.
+using bytegrid::kDispidAddressDigits;
+using bytegrid::kDispidAttachData;
+using bytegrid::kDispidColumns;
+using bytegrid::kDispidDataDigits;
+using bytegrid::kDispidModified;
+using bytegrid::kDispidShowAddress;
+using bytegrid::kDispidShowAscii;
 
 using Calls = std::vector<std::pair<DISPID, WORD>>;
 
@@ -74,30 +81,31 @@ TEST_F(EventRouting, EachEntryRunsItsOwnHandler) {
         Calls calls;
         enum class Dialog { None, Open, SaveAs } dialog; // Load and Save show no grid calls
     };
-    const Calls columns = {{kColumns, kPut}};
-    const Calls width = {{kShowAddress, kPut}, {kAddressDigits, kPut}};
+    const Calls columns = {{kDispidColumns, kPut}};
+    const Calls width = {{kDispidShowAddress, kPut}, {kDispidAddressDigits, kPut}};
     // A refresh of the controls (SyncData(FALSE)) ends with a read of DataDigits.
-    const Calls unit = {{kDataDigits, kPut}, {kShowAscii, kGet}, {kDataDigits, kGet}}; // BYTE
+    const Calls unit = {
+        {kDispidDataDigits, kPut}, {kDispidShowAscii, kGet}, {kDispidDataDigits, kGet}}; // BYTE
     const std::vector<Case> cases = {
         {{"column box changed", WM_COMMAND, EN_CHANGE, IDC_COLUMNS}, columns, Case::Dialog::None},
         {{"Auto", WM_COMMAND, BN_CLICKED, IDC_AUTO},
-         {{kColumns, kPut}, {kColumns, kGet}, {kDataDigits, kGet}},
+         {{kDispidColumns, kPut}, {kDispidColumns, kGet}, {kDispidDataDigits, kGet}},
          Case::Dialog::None},
         {{"WORD addresses", WM_COMMAND, BN_CLICKED, IDC_ADDR_WORD}, width, Case::Dialog::None},
         {{"BYTE data", WM_COMMAND, BN_CLICKED, IDC_DATA_BYTE}, unit, Case::Dialog::None},
         {{"Show ASCII", WM_COMMAND, BN_CLICKED, IDC_SHOW_ASCII},
-         {{kShowAscii, kPut}, {kShowAscii, kGet}, {kDataDigits, kGet}},
+         {{kDispidShowAscii, kPut}, {kDispidShowAscii, kGet}, {kDispidDataDigits, kGet}},
          Case::Dialog::None},
         {{"Address", WM_COMMAND, BN_CLICKED, IDC_SHOW_ADDRESS},
-         {{kShowAddress, kPut}},
+         {{kDispidShowAddress, kPut}},
          Case::Dialog::None},
         {{"Load", WM_COMMAND, BN_CLICKED, IDC_LOAD}, {}, Case::Dialog::Open},
         {{"Save", WM_COMMAND, BN_CLICKED, IDC_SAVE}, {}, Case::Dialog::SaveAs},
         {{"New", WM_COMMAND, BN_CLICKED, IDC_NEW},
-         {{kModified, kGet}, {kAttachData, kCall}},
+         {{kDispidModified, kGet}, {kDispidAttachData, kCall}},
          Case::Dialog::None},
         {{"spin step", WM_NOTIFY, UDN_DELTAPOS, IDC_COLUMNS_SPIN},
-         {{kColumns, kPut}, {kDataDigits, kGet}},
+         {{kDispidColumns, kPut}, {kDispidDataDigits, kGet}},
          Case::Dialog::None},
         {{"DWORD addresses", WM_COMMAND, BN_CLICKED, IDC_ADDR_DWORD}, width, Case::Dialog::None},
         {{"WORD data", WM_COMMAND, BN_CLICKED, IDC_DATA_WORD}, unit, Case::Dialog::None},
@@ -122,7 +130,8 @@ TEST_F(EventRouting, EachEntryRunsItsOwnHandler) {
             ASSERT_TRUE(IsWindowVisible(dlg.m_hWnd));
         }
         // Exit last: it asks whether there is anything to save, then ends the dialog.
-        EXPECT_EQ(Send({"Exit", WM_COMMAND, BN_CLICKED, IDC_EXIT}), (Calls{{kModified, kGet}}));
+        EXPECT_EQ(Send({"Exit", WM_COMMAND, BN_CLICKED, IDC_EXIT}),
+                  (Calls{{kDispidModified, kGet}}));
         EXPECT_FALSE(dlg.m_hWnd && IsWindowVisible(dlg.m_hWnd)) << "Exit ended the dialog";
     });
 }

@@ -19,6 +19,7 @@
 #include "DialogHarness.h"
 
 #include "afx/TempFolder.h"
+#include "bytegrid/GridDispid.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 
@@ -41,8 +42,9 @@ using testsupport::Item;
 
 namespace {
 
-constexpr int kSteps = 1500;                           // per seed
-constexpr DISPID kShowAddress = 1, kAddressDigits = 5; // read only by this test
+constexpr int kSteps = 1500; // per seed
+using bytegrid::kDispidAddressDigits;
+using bytegrid::kDispidShowAddress;
 constexpr const char* kQuestion = "Do you want to save changes?";
 // The messages a walk may see besides the question: the exchange's and the 64K rule's.
 constexpr const char* kNotices[] = {"Please enter a whole number.",
@@ -407,10 +409,10 @@ private:
             require(enabled(IDC_ADDR_WORD) == address && enabled(IDC_ADDR_DWORD) == address,
                     "the width radios follow Address");
             BOOL gridAddress = FALSE;
-            m_dlg.m_ctlGrid.GetProperty(kShowAddress, VT_BOOL, &gridAddress);
+            m_dlg.m_ctlGrid.GetProperty(kDispidShowAddress, VT_BOOL, &gridAddress);
             require((gridAddress != FALSE) == address, "the grid shows addresses as ticked");
             short addressDigits = 0;
-            m_dlg.m_ctlGrid.GetProperty(kAddressDigits, VT_I2, &addressDigits);
+            m_dlg.m_ctlGrid.GetProperty(kDispidAddressDigits, VT_I2, &addressDigits);
             // A refused WORD writes no property: 4 digits chosen before a large Load stay in
             // force under the DWORD radio until DWORD is chosen again.
             for (const std::string& text : m_prompts.notices) {

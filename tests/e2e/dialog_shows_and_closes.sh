@@ -12,7 +12,7 @@ wid=$(wait_for_window "Palvane Demo") || exit 1
 sleep 0.5
 import -window root "$artifacts/dialog.png" || { echo "no screenshot" >&2; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.2
+wait_for_focus "$wid" || exit 1
 xdotool key Escape
 wait_for_exit 10 || exit 1
 [ "$app_status" = 0 ] || { echo "exit status $app_status" >&2; exit 1; }

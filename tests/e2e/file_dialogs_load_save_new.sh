@@ -15,7 +15,7 @@ inode_before=$(stat -c %i "$work/data.bin")
 
 press() { # keys to the main dialog
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    sleep 0.2
+    wait_for_focus "$wid" || return 1
     xdotool key --clearmodifiers "$@"
 }
 

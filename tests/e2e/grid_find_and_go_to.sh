@@ -17,7 +17,7 @@ answer_prompt() {
     local title=$1 answer=$2 id
     id=$(wait_for_window "$title") || return 1
     xdotool windowfocus --sync "$id" 2>/dev/null || true
-    sleep 0.2
+    wait_for_focus "$id" || return 1
     if [ -n "$answer" ]; then
         xdotool key --clearmodifiers ctrl+a
         text "$answer"

@@ -25,6 +25,7 @@ box=$(wait_for_window "HexRenamed") || { import -window root "$artifacts/64k-no-
 sleep 0.3
 import -window root "$artifacts/64k-message.png" 2>/dev/null
 xdotool windowfocus --sync "$box" 2>/dev/null || true
+wait_for_focus "$box" || exit 1
 xdotool key Return
 for _ in $(seq 50); do
     xdotool search --onlyvisible --name "^HexRenamed\$" >/dev/null 2>&1 || break
@@ -46,6 +47,7 @@ if [ "$dword_dot" -lt 8 ] || [ "$word_dot" -ne 0 ]; then
     exit 1
 fi
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
+wait_for_focus "$wid" || exit 1
 xdotool key Escape
 wait_for_exit 5 || exit 1
 [ "$app_status" = 0 ] || { echo "exit status $app_status" >&2; exit 1; }

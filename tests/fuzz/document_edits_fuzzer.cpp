@@ -1,4 +1,5 @@
-// Fuzzes the document's edits, undo, redo and clean state against the plain model of the
+// Fuzzes the document's edits (a replace of every match and a value's write among them), undo,
+// redo and clean state against the plain model of the
 // GoogleTest (tests/bytegrid/DocumentModel.h): any difference in content, refusal or Modified
 // aborts, as does anything the sanitizers catch.
 #include "bytegrid/DocumentModel.h"
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 using bytegrid::Document;
 using bytegrid::model::Content;
@@ -18,8 +20,11 @@ using bytegrid::model::OpKind;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     Content initial(input.ConsumeIntegralInRange<std::size_t>(0, 64));
+    // Few values now and then, so that a replace meets many matches.
+    const unsigned values =
+        input.ConsumeBool() ? 256 : 2 + input.ConsumeIntegralInRange<unsigned>(0, 2);
     for (std::size_t i = 0; i < initial.size(); ++i) {
-        initial[i] = static_cast<unsigned char>(i * 13 + 1);
+        initial[i] = static_cast<unsigned char>((i * 13 + 1) % values);
     }
     SAFEARRAYBOUND bound{static_cast<ULONG>(initial.size()), 0};
     VARIANT owner;
@@ -34,13 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         budget = input.ConsumeIntegralInRange<std::uint64_t>(
             0, 4 * bytegrid::EditHistory::kStepOverhead + 32);
     }
-    Document document;
+    const auto shared = std::make_shared<Document>();
+    Document& document = *shared;
     document.attach(&owner);
     document.setHistoryBudget(budget);
+    bytegrid::EditSession session(shared, std::make_shared<bytegrid::Layout>());
     DocumentModel model(initial, budget);
     while (input.remaining_bytes() > 0) {
         Op op;
-        op.kind = static_cast<OpKind>(input.ConsumeIntegralInRange<int>(0, 8));
+        op.kind = static_cast<OpKind>(
+            input.ConsumeIntegralInRange<int>(0, static_cast<int>(OpKind::WriteValue)));
         op.typing = input.ConsumeBool();
         op.offset = input.ConsumeIntegralInRange<std::uint64_t>(0, document.length() + 2);
         op.count = input.ConsumeIntegralInRange<std::uint64_t>(0, 8);
@@ -49,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             op.bytes.push_back(static_cast<std::byte>(c));
         }
         if (const std::optional<std::string> mismatch =
-                bytegrid::model::applyBoth(document, model, op)) {
+                bytegrid::model::applyBoth(document, model, op, &session)) {
             std::fprintf(stderr, "document and model differ: %s\n", mismatch->c_str());
             std::abort();
         }

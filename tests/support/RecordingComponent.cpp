@@ -1,5 +1,6 @@
 #include "RecordingComponent.h"
 
+#include "bytegrid/GridDispid.h"
 #include "platform/win/WidgetWindow.h"
 
 #include <QWidget>
@@ -10,20 +11,22 @@ namespace testsupport {
 
 namespace {
 
-constexpr DISPID kShowAddress = 1;
-constexpr DISPID kShowAscii = 2;
-constexpr DISPID kModified = 4;
-constexpr DISPID kAddressDigits = 5;
-constexpr DISPID kDataDigits = 6;
-constexpr DISPID kColumns = 7;
-constexpr DISPID kAttachData = 9;
+// The dispatch ids the component answers to.
+using bytegrid::kDispidAddressDigits;
+using bytegrid::kDispidAttachData;
+using bytegrid::kDispidColumns;
+using bytegrid::kDispidDataDigits;
+using bytegrid::kDispidModified;
+using bytegrid::kDispidShowAddress;
+using bytegrid::kDispidShowAscii;
 
 bool isBoolProperty(DISPID dispid) {
-    return dispid == kShowAddress || dispid == kShowAscii || dispid == kModified;
+    return dispid == kDispidShowAddress || dispid == kDispidShowAscii || dispid == kDispidModified;
 }
 
 bool isShortProperty(DISPID dispid) {
-    return dispid == kAddressDigits || dispid == kDataDigits || dispid == kColumns;
+    return dispid == kDispidAddressDigits || dispid == kDispidDataDigits ||
+           dispid == kDispidColumns;
 }
 
 // The integer a VT_I2, VT_I4 or VT_BOOL argument carries.
@@ -84,7 +87,7 @@ HRESULT RecordingComponent::Invoke(DISPID dispid, WORD flags, DISPPARAMS* params
 HRESULT RecordingComponent::dispatch(DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,
                                      InvokeRecord& record) {
     const UINT args = params == nullptr ? 0 : params->cArgs;
-    if (dispid == kAttachData) {
+    if (dispid == kDispidAttachData) {
         return (flags & DISPATCH_METHOD) != 0 ? attach(params, result, record)
                                               : DISP_E_MEMBERNOTFOUND;
     }
@@ -123,19 +126,19 @@ HRESULT RecordingComponent::dispatch(DISPID dispid, WORD flags, DISPPARAMS* para
 HRESULT RecordingComponent::get(DISPID dispid, VARIANT* result) {
     (void)VariantClear(result);
     if (isBoolProperty(dispid)) {
-        const bool value = dispid == kShowAddress ? m_showAddress
-                           : dispid == kShowAscii ? m_showAscii
-                                                  : m_modified;
+        const bool value = dispid == kDispidShowAddress ? m_showAddress
+                           : dispid == kDispidShowAscii ? m_showAscii
+                                                        : m_modified;
         result->vt = VT_BOOL;
         result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
     result->vt = VT_I2;
     switch (dispid) {
-    case kAddressDigits:
+    case kDispidAddressDigits:
         result->iVal = m_addressDigits;
         break;
-    case kDataDigits:
+    case kDispidDataDigits:
         result->iVal = m_dataDigits;
         break;
     default:
@@ -154,10 +157,10 @@ HRESULT RecordingComponent::put(DISPID dispid, const VARIANT& value) {
         return DISP_E_OVERFLOW;
     }
     const long long n = *number;
-    const bool valid = dispid == kAddressDigits ? (n == 4 || n == 8)
-                       : dispid == kDataDigits  ? (n == 2 || n == 4 || n == 8)
-                       : dispid == kColumns     ? (n >= 0 && n <= 100)
-                                                : true;
+    const bool valid = dispid == kDispidAddressDigits ? (n == 4 || n == 8)
+                       : dispid == kDispidDataDigits  ? (n == 2 || n == 4 || n == 8)
+                       : dispid == kDispidColumns     ? (n >= 0 && n <= 100)
+                                                      : true;
     if (!valid) {
         return E_INVALIDARG;
     }
@@ -165,19 +168,19 @@ HRESULT RecordingComponent::put(DISPID dispid, const VARIANT& value) {
         return m_log->refusedPutResult;
     }
     switch (dispid) {
-    case kShowAddress:
+    case kDispidShowAddress:
         m_showAddress = n != 0;
         break;
-    case kShowAscii:
+    case kDispidShowAscii:
         m_showAscii = n != 0;
         break;
-    case kModified:
+    case kDispidModified:
         m_modified = n != 0;
         break;
-    case kAddressDigits:
+    case kDispidAddressDigits:
         m_addressDigits = static_cast<SHORT>(n);
         break;
-    case kDataDigits:
+    case kDispidDataDigits:
         m_dataDigits = static_cast<SHORT>(n);
         break;
     default:

@@ -1,0 +1,75 @@
+#!/usr/bin/python3
+"""Drives a program through the accessibility bus, as a screen reader would.
+
+    atspi_press.py bus               start the accessibility bus (before the program starts)
+    atspi_press.py press PID TITLE BUTTON
+                                     wait for PID's window TITLE in the accessible tree, then
+                                     press its push button BUTTON through the button's action
+"""
+
+import sys
+import time
+import warnings
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+# get_action_name is deprecated for a name this version of the library does not have yet.
+warnings.filterwarnings("ignore", category=DeprecationWarning)
+
+
+def find(node, wanted, depth=0):
+    """The first accessible below node (node included) for which wanted holds."""
+    if wanted(node):
+        return node
+    if depth > 20:
+        return None
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        found = child is not None and find(child, wanted, depth + 1)
+        if found:
+            return found
+    return None
+
+
+def application_of(pid):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and app.get_process_id() == pid:
+            return app
+    return None
+
+
+def press(pid, title, button, seconds=15):
+    deadline = time.monotonic() + seconds
+    window = None
+    while time.monotonic() < deadline:
+        app = application_of(pid)
+        window = app and find(app, lambda a: a.get_role() == Atspi.Role.DIALOG
+                              and a.get_name() == title)
+        if window:
+            break
+        time.sleep(0.1)
+    if not window:
+        sys.exit(f"no dialog \"{title}\" of process {pid} in the accessible tree")
+    target = find(window, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON
+                  and a.get_name() == button)
+    if not target:
+        sys.exit(f"no push button \"{button}\" in \"{title}\"")
+    actions = [target.get_action_name(i) for i in range(target.get_n_actions())]
+    if "Press" not in actions:
+        sys.exit(f"\"{button}\" has no Press action, only {actions}")
+    target.do_action(actions.index("Press"))
+    print(f"pressed \"{button}\" in \"{title}\"")
+
+
+if __name__ == "__main__":
+    if sys.argv[1:2] == ["bus"]:
+        Atspi.get_desktop(0).get_child_count()
+    elif sys.argv[1:2] == ["press"] and len(sys.argv) == 5:
+        press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    else:
+        sys.exit(__doc__)
