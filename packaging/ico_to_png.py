@@ -1,22 +1,17 @@
 #!/usr/bin/env python3
-"""Writes the desktop icons of the hicolor theme from the program's own icon file.
+"""Writes the small desktop icons of the hicolor theme from the program's own icon file.
 
     python3 ico_to_png.py <PalvaneDlg.ico> <output folder> <icon name>
 
 The 16 x 16 and 32 x 32 images of the .ico (the ones the resource script embeds) are written as
-they are; the larger sizes are those images scaled by whole factors, pixel for pixel, so the
-picture stays the same crisp one: 48 from 16, and 64, 128 and 256 from 32. Each lands in
-<output>/<N>x<N>/apps/<icon name>.png. Only the standard library is used.
+they are, each to <output>/<N>x<N>/apps/<icon name>.png; draw_icon.py draws the larger ones.
+Only the standard library is used.
 """
 
 import struct
 import sys
 import zlib
 from pathlib import Path
-
-# Larger sizes: (size, the native image it is scaled from).
-SCALED = [(48, 16), (64, 32), (128, 32), (256, 32)]
-
 
 def images(ico):
     """{side: rows of (r, g, b, a)} for each uncompressed DIB image of the icon file."""
@@ -64,10 +59,6 @@ def decode(dib):
     return {width: rows}
 
 
-def scaled(rows, factor):
-    return [[pixel for pixel in row for _ in range(factor)] for row in rows for _ in range(factor)]
-
-
 def png(rows):
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
@@ -83,10 +74,7 @@ def main():
         sys.exit(__doc__)
     found = images(Path(sys.argv[1]).read_bytes())
     out, name = Path(sys.argv[2]), sys.argv[3]
-    sizes = {side: rows for side, rows in found.items()}
-    for side, source in SCALED:
-        sizes[side] = scaled(found[source], side // source)
-    for side, rows in sorted(sizes.items()):
+    for side, rows in sorted(found.items()):
         folder = out / f"{side}x{side}" / "apps"
         folder.mkdir(parents=True, exist_ok=True)
         (folder / f"{name}.png").write_bytes(png(rows))

@@ -17,6 +17,8 @@ for path in ./usr/bin/PalvaneDlg ./usr/share/applications/org.palvane.PalvaneDlg
             ./usr/share/metainfo/org.palvane.PalvaneDlg.metainfo.xml \
             ./usr/share/icons/hicolor/16x16/apps/org.palvane.PalvaneDlg.png \
             ./usr/share/icons/hicolor/32x32/apps/org.palvane.PalvaneDlg.png \
+            ./usr/share/icons/hicolor/256x256/apps/org.palvane.PalvaneDlg.png \
+            ./usr/share/icons/hicolor/scalable/apps/org.palvane.PalvaneDlg.svg \
             ./usr/share/man/man1/PalvaneDlg.1.gz ./usr/share/doc/palvanedlg/copyright \
             ./usr/share/doc/palvanedlg/changelog.gz; do
     grep -q " $path\$" <<<"$listing" || { echo "the package lacks $path" >&2; exit 1; }

@@ -30,9 +30,6 @@ public:
     // far, which modality would otherwise throw away, and refuses what comes after.
     void beforeWindowShows();
 
-    // True for the events that come from the user: the mouse, the keyboard, the wheel.
-    [[nodiscard]] static bool isUserInput(const QEvent& event);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -23,7 +23,17 @@ for size in 16 32 48 64 128 256; do
     icon=$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png
     [ -f "$icon" ] || fail "no icon $icon"
     [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "$icon is not $size px"
+    [ "$size" -ge 48 ] || continue
+    # Drawn for the size, not a blow-up of an opaque square: a transparent surround, an
+    # opaque middle, and corners smoothed by partly covered pixels.
+    alpha=$(convert "$icon" -alpha extract -format '%[fx:p{0,0}] %[fx:p{w/2,h/2}]' info:)
+    [ "$alpha" = "0 1" ] || fail "$icon: alpha at its corner and middle is $alpha, not 0 1"
+    levels=$(convert "$icon" -alpha extract -unique-colors txt:- | grep -c '^[0-9]')
+    [ "$levels" -gt 2 ] || fail "$icon has a hard edge"
 done
+svg=$prefix/share/icons/hicolor/scalable/apps/$app_id.svg
+/usr/bin/python3 -c 'import sys, xml.dom.minidom as m; r = m.parse(sys.argv[1]).documentElement; sys.exit(r.tagName != "svg")' "$svg" ||
+    fail "no scalable icon $svg"
 
 source "$(dirname "$0")/xsession.sh"
 trap 'cleanup; rm -rf "$prefix"' EXIT # the X session's cleanup, then the prefix
@@ -41,4 +51,4 @@ wait_for_focus "$wid" || fail "the installed program's dialog did not get the fo
 xdotool key Escape
 wait_for_exit 10 || fail "the installed program did not end"
 [ "$app_status" = 0 ] || fail "exit status $app_status"
-echo "ok: installed into $prefix, entry and metainfo valid, 6 icon sizes, the program started"
+echo "ok: installed into $prefix, entry and metainfo valid, 6 icon sizes and an SVG, the program started"
