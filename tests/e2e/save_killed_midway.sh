@@ -17,11 +17,18 @@ xdotool key --clearmodifiers alt+s
 
 # Killed once the new content is being written: the program then holds a file in the folder
 # open that is not big.bin.
+# A key that reached the dialog while it was still busy is refused, so Alt+S is pressed again
+# every two seconds until the Save is seen.
 caught=""
-for _ in $(seq 4000); do
+deadline=$((SECONDS + 120)); next_key=$((SECONDS + 2))
+while [ "$SECONDS" -lt "$deadline" ]; do
     caught=$(find /proc/"$app_pid"/fd -maxdepth 1 -lname "$work/*" ! -lname "$work/big.bin" \
                  -printf '%l\n' 2>/dev/null | head -n 1)
     [ -n "$caught" ] && break
+    if [ "$SECONDS" -ge "$next_key" ]; then
+        xdotool key --clearmodifiers alt+s
+        next_key=$((SECONDS + 2))
+    fi
     sleep 0.002
 done
 kill -9 "$app_pid"
