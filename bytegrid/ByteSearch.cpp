@@ -27,8 +27,9 @@ constexpr std::uint64_t kFewestThreadedBlocks = 4;
 constexpr unsigned kMostThreads = 64;
 constexpr auto kProgressInterval = std::chrono::milliseconds(20);
 // What findEach keeps of one block's matches before the calling thread takes the block over:
-// bounds its memory however many matches there are.
-constexpr std::size_t kMatchesKept = 1024;
+// bounds its memory however many matches there are. Enough for a pattern met every few dozen
+// bytes, so that a replace of every match does not fall back to one thread for most blocks.
+constexpr std::size_t kMatchesKept = 65536;
 
 constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
 

@@ -167,7 +167,7 @@ ByteRange spanOf(const Places& places, std::uint64_t removed, std::uint64_t inse
 
 } // namespace
 
-win::Expected<ByteRange> Document::replaceEach(std::span<const std::uint64_t> offsets,
+win::Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
                                                std::span<const std::byte> removed,
                                                std::span<const std::byte> inserted) {
     noticeOwnerChanges();
@@ -195,19 +195,20 @@ win::Expected<ByteRange> Document::replaceEach(std::span<const std::uint64_t> of
     try {
         step.removed.assign(removed.begin(), removed.end());
         step.inserted.assign(inserted.begin(), inserted.end());
-        step.places.assign(offsets.begin(), offsets.end());
     } catch (const std::bad_alloc&) {
-        return win::Error{"cannot keep the " + std::to_string(offsets.size()) +
-                          " places that undo would need: not enough memory"};
+        return win::Error{"cannot keep the " + std::to_string(removed.size() + inserted.size()) +
+                          " bytes that undo would need: not enough memory"};
     }
     win::Expected<Done> done = spliceEach(a, places, removed, inserted);
     if (!done) {
         return done.error();
     }
     remember();
-    record(std::move(step), Merge::Separate);
+    const ByteRange span = spanOf(places, removed.size(), inserted.size());
     m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
-    return spanOf(places, removed.size(), inserted.size());
+    step.places = std::move(offsets); // the step keeps the places themselves, not a copy
+    record(std::move(step), Merge::Separate);
+    return span;
 }
 
 win::Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {

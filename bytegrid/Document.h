@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace bytegrid {
 
@@ -74,7 +75,7 @@ public:
     // which must be there, give way to inserted: one pass over the buffer and one undo step
     // that keeps only the places. Returns the range from the first place to the end of the
     // last replacement.
-    win::Expected<ByteRange> replaceEach(std::span<const std::uint64_t> offsets,
+    win::Expected<ByteRange> replaceEach(std::vector<std::uint64_t> offsets,
                                          std::span<const std::byte> removed,
                                          std::span<const std::byte> inserted);
 

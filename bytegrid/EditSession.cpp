@@ -279,20 +279,22 @@ std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte
         (void)refuse("nothing replaced: " + describeBytes(pattern) + " not found");
         return std::nullopt;
     }
-    const win::Expected<ByteRange> done = m_document->replaceEach(matches, pattern, replacement);
+    const std::uint64_t count = matches.size();
+    const win::Expected<ByteRange> done =
+        m_document->replaceEach(std::move(matches), pattern, replacement);
     if (!done) {
         (void)refuse(done.error().message);
         return std::nullopt;
     }
     afterEdit();
     const std::string note = m_message;
-    m_message = "replaced " + std::to_string(matches.size()) +
-                (matches.size() == 1 ? " match of " : " matches of ") + describeBytes(pattern);
+    m_message = "replaced " + std::to_string(count) + (count == 1 ? " match of " : " matches of ") +
+                describeBytes(pattern);
     if (!note.empty()) {
         m_message += "; " + note;
     }
     place(GridPosition{done->begin, 0, m_cursor.area});
-    return matches.size();
+    return count;
 }
 
 bool EditSession::findPrevious(const std::vector<std::byte>& bytes,

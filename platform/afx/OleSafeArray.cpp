@@ -17,7 +17,8 @@ bool OwnsResources(VARTYPE vt) {
     return vt == VT_BSTR || vt == VT_VARIANT || vt == VT_DISPATCH || vt == VT_UNKNOWN;
 }
 
-void Check(HRESULT hr, const CString& context) {
+// The context stays a plain literal until a failure needs it, so no copy of it is built per call.
+void Check(HRESULT hr, LPCTSTR context) {
     if (SUCCEEDED(hr))
         return;
     if (hr == E_OUTOFMEMORY)

@@ -238,6 +238,45 @@ void PwriteAll(int fd, std::span<const std::byte> buffer, off_t offset, const CS
     }
 }
 
+void WriteBehind::Wrote(int fd, off_t end, const CString& name) {
+    constexpr off_t kWindow = off_t{32} << 20;
+    // Two windows in flight while the next is copied.
+    constexpr off_t kInFlight = 2 * kWindow;
+    if (m_bUnsupported)
+        return;
+    auto sync = [&](off_t from, off_t length, unsigned flags) {
+        if (::sync_file_range(fd, from, length, flags) == 0)
+            return true;
+        if (errno == EINVAL || errno == ESPIPE || errno == ENOSYS) {
+            m_bUnsupported = true; // nothing to hurry here; the final fsync does it all
+            return false;
+        }
+        // Waiting consumed the error, so the final fsync would not see it: report it now.
+        ThrowFileError(errno, name, Op::write);
+    };
+    while (end - m_started >= kWindow) {
+        if (!sync(m_started, kWindow, SYNC_FILE_RANGE_WRITE))
+            return;
+        m_started += kWindow;
+        if (m_started - m_waited > kInFlight) {
+            if (!sync(m_waited, kWindow,
+                      SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                          SYNC_FILE_RANGE_WAIT_AFTER))
+                return;
+            m_waited += kWindow;
+        }
+    }
+}
+
+bool SetDirect(int fd, bool on) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0)
+        return false;
+    if (((flags & O_DIRECT) != 0) == on)
+        return true;
+    return ::fcntl(fd, F_SETFL, on ? flags | O_DIRECT : flags & ~O_DIRECT) == 0;
+}
+
 void LockWithoutWaiting(int fd, int operation, const CString& name) {
     for (;;) {
         if (::flock(fd, operation | LOCK_NB) == 0)

@@ -76,6 +76,27 @@ void WriteAll(int fd, std::span<const std::byte> buffer, const CString& name,
 // The same at an offset.
 void PwriteAll(int fd, std::span<const std::byte> buffer, off_t offset, const CString& name);
 
+// Starts the disk writes of a file being written through the page cache while more of it is
+// still being copied in, and keeps at most a few windows of it waiting in memory, so that
+// copying and writeback overlap instead of all writeback waiting for the final fsync. For the
+// pieces that cannot go straight to the disk (O_DIRECT): small or unaligned ones, and file
+// systems without it.
+class WriteBehind {
+public:
+    // Call after the bytes up to end have been written; a failure of the writeback it waited
+    // for throws.
+    void Wrote(int fd, off_t end, const CString& name);
+
+private:
+    off_t m_started = 0; // writeback started up to here
+    off_t m_waited = 0;  // and waited for up to here
+    bool m_bUnsupported = false;
+};
+
+// Turns O_DIRECT on or off for an open file; false where it cannot be (a file system without
+// it). Nothing happens when it is already as asked.
+bool SetDirect(int fd, bool on);
+
 // flock without waiting (LOCK_SH or LOCK_EX): a lock held elsewhere is a sharingViolation,
 // another failure a lockViolation; a file system without locks lets the file be used unlocked.
 // An interrupted call is tried again.

@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <set>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -181,8 +183,13 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
 }
 
 CReplaceFile::~CReplaceFile() {
-    if (m_bCommitted)
+    if (m_bCommitted) {
+        // The replaced file has no name left, so closing it frees its blocks, which for a
+        // large file takes a while (0.15 s for 1 GiB here): that need not hold up the dialog.
+        if (m_method == Method::newFile && m_hOld)
+            std::thread([fd = m_hOld.release()] { ::close(fd); }).detach();
         return;
+    }
     if (!m_strNewName.empty())
         ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
     if (!m_strBackup.empty()) {
@@ -418,7 +425,7 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
                               [] { return CTransferProgress::KeepWaiting() != FALSE; });
         return;
     case Method::newFile:
-        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName);
+        WriteNewFile(data);
         return;
     case Method::behindBackup:
         try {
@@ -438,6 +445,43 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
         }
         return;
     }
+}
+
+void CReplaceFile::WriteNewFile(std::span<const std::byte> data) {
+    // Large pieces that start on a block in memory and in the file go straight to the disk
+    // (O_DIRECT): no copy into the page cache, and the disk writes while the next piece is
+    // handed over. Measured here for 1 GiB into a new file with fsync, best of three: 0.16 s,
+    // against 0.40 s through the page cache and 0.42 s with its writeback started in windows.
+    // The rest, and every file system that refuses O_DIRECT (tmpfs), goes the plain way.
+    constexpr std::size_t kBlock = 4096;
+    constexpr std::size_t kDirectFrom = std::size_t{4} << 20;
+    const int fd = m_hFile.get();
+    const std::size_t aligned = data.size() / kBlock * kBlock;
+    if (m_bDirect && reinterpret_cast<std::uintptr_t>(data.data()) % kBlock == 0 &&
+        m_nWritten % static_cast<off_t>(kBlock) == 0 && aligned >= kDirectFrom) {
+        if (afx::detail::SetDirect(fd, true)) {
+            try {
+                afx::detail::WriteAll(fd, data.first(aligned), m_strFileName);
+                m_nWritten += static_cast<off_t>(aligned);
+                data = data.subspan(aligned);
+            } catch (const CFileException& e) {
+                if (e.m_lOsError != EINVAL)
+                    throw;
+                // Refused for this memory or device after all: the piece again, the plain way.
+                m_bDirect = false;
+                if (::lseek(fd, m_nWritten, SEEK_SET) < 0)
+                    Fail(errno, Op::write);
+            }
+        } else {
+            m_bDirect = false;
+        }
+    }
+    if (data.empty())
+        return;
+    (void)afx::detail::SetDirect(fd, false);
+    afx::detail::WriteAll(fd, data, m_strFileName);
+    m_nWritten += static_cast<off_t>(data.size());
+    m_writeBehind.Wrote(fd, m_nWritten, m_strFileName);
 }
 
 void CReplaceFile::Commit() {

@@ -23,6 +23,8 @@
 #include "platform/afx/PosixFile.h"
 #include "platform/afx/String.h"
 
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include <sys/stat.h>
@@ -61,6 +63,7 @@ private:
     [[nodiscard]] bool CarryIdentity() const;
     void MakeBackup();
     [[nodiscard]] CString RestoreFromBackup();
+    void WriteNewFile(std::span<const std::byte> data);
     void LinkIn();
     void Rename();
     void RecordVersion() const;
@@ -81,7 +84,9 @@ private:
     std::string m_strNewName;      // the new file's name in the folder, until renamed
 
     std::string m_strBackup; // the backup's name in the folder, while it exists
-    off_t m_nWritten = 0;    // written in place so far
+    off_t m_nWritten = 0;    // written so far
+    afx::detail::WriteBehind m_writeBehind;
+    bool m_bDirect = true;   // large aligned pieces of a new file may bypass the page cache
     bool m_bTouched = false; // the target's content was changed in place
 
     bool m_bCommitted = false;

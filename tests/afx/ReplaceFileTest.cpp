@@ -399,3 +399,44 @@ TEST(SaveCore, TheNewFileCarriesOwnerGroupAndMode) {
     EXPECT_EQ(after.st_gid, before.st_gid);
     EXPECT_EQ(ReadFile(path), "new");
 }
+
+TEST(SaveCore, LargePiecesArriveWholeWhateverTheirAlignmentAndFileSystem) {
+    // Pieces that may go straight to the disk, with a tail that may not, from memory that is
+    // and is not aligned, on a disk's file system and on tmpfs.
+    constexpr std::size_t kSize = (std::size_t{9} << 20) + 123;
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    void* memory = ::aligned_alloc(4096, kSize + 4096);
+    ASSERT_NE(memory, nullptr);
+    const std::unique_ptr<void, decltype(&std::free)> owner(memory, &std::free);
+    const std::string bytes = Pattern(kSize + 1);
+    std::memcpy(memory, bytes.data(), bytes.size());
+
+    TempFolder folder;
+    const std::string disk = folder.file("disk");
+    const std::string memoryFs = folder.file("tmpfs");
+    fs::create_directory(disk);
+    fs::create_directory(memoryFs);
+    const Mount mount("tmpfs", memoryFs, "tmpfs", 0, "size=32m");
+    for (const std::string& where : {disk, memoryFs}) {
+        if (where == memoryFs && !mount.Mounted()) {
+            std::cout << "[ SKIPPED  ] tmpfs: " << mount.Why() << "\n";
+            continue;
+        }
+        for (const std::size_t shift : {0, 1}) {
+            SCOPED_TRACE(where + (shift ? ", unaligned memory" : ", aligned memory"));
+            // A name of its own: writing the old bytes again would be another program's change.
+            const std::string name = shift ? "unaligned.bin" : "aligned.bin";
+            const std::string path = where + "/" + name;
+            WriteFile(path, kOld);
+            const char* data = static_cast<const char*>(memory) + shift;
+            {
+                CReplaceFile file(path.c_str());
+                for (std::size_t at = 0; at < kSize; at += kPiece)
+                    file.Write(data + at, static_cast<UINT>(std::min(kPiece, kSize - at)));
+                file.Commit();
+            }
+            EXPECT_TRUE(ReadFile(path) == bytes.substr(shift, kSize)) << "the bytes differ";
+        }
+        EXPECT_EQ(Entries(where), (std::vector<std::string>{"aligned.bin", "unaligned.bin"}));
+    }
+}

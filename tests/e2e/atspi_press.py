@@ -5,6 +5,9 @@
     atspi_press.py press PID TITLE BUTTON
                                      wait for PID's window TITLE in the accessible tree, then
                                      press its push button BUTTON through the button's action
+    atspi_press.py scroll-bars PID TITLE
+                                     print "horizontal" or "vertical" for each scroll bar shown
+                                     in PID's window TITLE
 """
 
 import sys
@@ -43,18 +46,33 @@ def application_of(pid):
     return None
 
 
-def press(pid, title, button, seconds=15):
+def window_of(pid, title, seconds=15):
     deadline = time.monotonic() + seconds
-    window = None
     while time.monotonic() < deadline:
         app = application_of(pid)
         window = app and find(app, lambda a: a.get_role() == Atspi.Role.DIALOG
                               and a.get_name() == title)
         if window:
-            break
+            return window
         time.sleep(0.1)
-    if not window:
-        sys.exit(f"no dialog \"{title}\" of process {pid} in the accessible tree")
+    sys.exit(f"no dialog \"{title}\" of process {pid} in the accessible tree")
+
+
+def scroll_bars(pid, title):
+    def visit(node, depth=0):
+        if node.get_role() == Atspi.Role.SCROLL_BAR and \
+                node.get_state_set().contains(Atspi.StateType.SHOWING):
+            size = node.get_size()
+            print("horizontal" if size.x > size.y else "vertical")
+        for i in range(node.get_child_count() if depth < 20 else 0):
+            child = node.get_child_at_index(i)
+            if child is not None:
+                visit(child, depth + 1)
+    visit(window_of(pid, title))
+
+
+def press(pid, title, button):
+    window = window_of(pid, title)
     target = find(window, lambda a: a.get_role() == Atspi.Role.PUSH_BUTTON
                   and a.get_name() == button)
     if not target:
@@ -71,5 +89,7 @@ if __name__ == "__main__":
         Atspi.get_desktop(0).get_child_count()
     elif sys.argv[1:2] == ["press"] and len(sys.argv) == 5:
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif sys.argv[1:2] == ["scroll-bars"] and len(sys.argv) == 4:
+        scroll_bars(int(sys.argv[2]), sys.argv[3])
     else:
         sys.exit(__doc__)

@@ -5,17 +5,21 @@
 set -uo pipefail
 exe=$1
 if [ -z "${PALVANE_PRIVATE_BUS:-}" ]; then
-    PALVANE_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@" 2>&1 |
+    # The bus's own runtime folder: the accessibility bus puts its socket there, and a shared
+    # one (~/.cache/at-spi) would be taken over by another test's bus.
+    runtime=$(mktemp -d)
+    chmod 700 "$runtime"
+    XDG_RUNTIME_DIR=$runtime PALVANE_PRIVATE_BUS=1 dbus-run-session -- bash "$0" "$@" 2>&1 |
         grep -v "Failed to set fd limit"
-    exit "${PIPESTATUS[0]}"
+    status=${PIPESTATUS[0]}
+    rm -rf "$runtime"
+    exit "$status"
 fi
 fail() { echo "FAILED: $*" >&2; exit 1; }
 python=/usr/bin/python3 # with the system's GObject bindings
 here=$(dirname "$0")
 
-runtime=$(mktemp -d)
-chmod 700 "$runtime"
-export XDG_RUNTIME_DIR=$runtime
+runtime=$XDG_RUNTIME_DIR
 unset DISPLAY
 socket=palvane-wayland-$$
 weston --backend=headless-backend.so --socket="$socket" --idle-time=0 --no-config \
@@ -26,7 +30,6 @@ cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     kill "$weston_pid" 2>/dev/null
     wait 2>/dev/null
-    rm -rf "$runtime"
 }
 trap cleanup EXIT
 for _ in $(seq 100); do [ -S "$runtime/$socket" ] && break; sleep 0.05; done

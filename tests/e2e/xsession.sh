@@ -164,5 +164,19 @@ start_and_load() {
     answer_file_dialog "Open" "$path" || return 1
     wait_for_load_end || return 1
     wait_for_focus "$wid" || return 1
+    wait_for_load "$path" || return 1
     sleep 0.3
+}
+
+# Waits until the program has let go of the file it loads. A large Load (or one in a slow build)
+# shows its progress window, and keys sent to the dialog before it is over are refused.
+wait_for_load() {
+    local target seconds=${2:-120}
+    target=$(readlink -f "$1")
+    for _ in $(seq $((seconds * 10))); do
+        find /proc/"$app_pid"/fd -maxdepth 1 -lname "$target" 2>/dev/null | grep -q . || return 0
+        sleep 0.1
+    done
+    echo "the program still held $target open after $seconds s" >&2
+    return 1
 }
