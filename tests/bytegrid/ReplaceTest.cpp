@@ -139,6 +139,13 @@ TEST_F(Replacing, ReplaceAllRefusesWithoutChangingAnything) {
     EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y"), stop));
     EXPECT_EQ(session.message(), "the replace was stopped: nothing was replaced");
 
+    EXPECT_EQ(session.replaceAll(bytesOf("abc"), bytesOf("y"), {}, 2),
+              std::optional<std::uint64_t>(2));
+    ASSERT_TRUE(session.undo());
+    EXPECT_FALSE(session.replaceAll(bytesOf("b"), bytesOf("y"), {}, 1));
+    EXPECT_EQ(session.message(),
+              "nothing replaced: 62 occurs more than 1 times, more than one Replace All replaces");
+
     session.setReadOnly(true);
     EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y")));
     EXPECT_EQ(session.message(), "the grid is read-only");
