@@ -246,7 +246,8 @@ bool EditSession::replaceSelection(const std::vector<std::byte>& pattern,
 
 std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte>& pattern,
                                                      std::span<const std::byte> replacement,
-                                                     const SearchProgress& progress) {
+                                                     const SearchProgress& progress,
+                                                     std::uint64_t most) {
     begin();
     m_document->sealEdit();
     if (pattern.empty()) {
@@ -258,11 +259,16 @@ std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte
     }
     std::vector<std::uint64_t> matches;
     bool complete = false;
+    bool tooMany = false;
     try {
         // The lease ends before the change: the array cannot be resized while it is lent.
         const ByteLease lease = m_document->lend();
         complete = findEach(lease.bytes(), pattern, 0, kWholeBuffer,
-                            [&matches](std::uint64_t at) {
+                            [&matches, &tooMany, most](std::uint64_t at) {
+                                if (matches.size() == most) {
+                                    tooMany = true;
+                                    return false;
+                                }
                                 matches.push_back(at);
                                 return true;
                             },
@@ -273,6 +279,11 @@ std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte
     }
     if (!complete) {
         (void)refuse("the replace was stopped: nothing was replaced");
+        return std::nullopt;
+    }
+    if (tooMany) {
+        (void)refuse("nothing replaced: " + describeBytes(pattern) + " occurs more than " +
+                     std::to_string(most) + " times, more than one Replace All replaces");
         return std::nullopt;
     }
     if (matches.empty()) {

@@ -37,6 +37,10 @@ public:
     // The most a copy takes, so that a copy of a huge selection fails rather than exhausts
     // memory (a hex text is three times as long).
     static constexpr std::uint64_t kMaxCopyBytes = std::uint64_t{64} << 20;
+    // The most matches one Replace All replaces: their places are held until the change is made
+    // (8 bytes each, and as much again for undo), so that a short pattern in a huge buffer is
+    // refused rather than exhausts memory.
+    static constexpr std::uint64_t kMostReplaced = std::uint64_t{64} << 20;
 
     EditSession(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout);
     EditSession(const EditSession&) = delete;
@@ -83,11 +87,12 @@ public:
                           const SearchProgress& progress = {});
     // Replace All: every match of pattern from the start of the buffer to its end, without
     // overlaps, gives way to replacement in one pass and one undo step; the status row says how
-    // many. The count, or nothing when none was found, the search was stopped, or the buffer
-    // would grow past its bound (then nothing changes).
+    // many. The count, or nothing when none was found, the search was stopped, there are more
+    // than most, or the buffer would grow past its bound (then nothing changes).
     std::optional<std::uint64_t> replaceAll(const std::vector<std::byte>& pattern,
                                             std::span<const std::byte> replacement,
-                                            const SearchProgress& progress = {});
+                                            const SearchProgress& progress = {},
+                                            std::uint64_t most = kMostReplaced);
     // The cursor to offset, which may be the end; false when the buffer is shorter.
     bool goTo(std::uint64_t offset);
     void toggleInsertMode();

@@ -15,7 +15,8 @@ constexpr int kProgressSteps = 1000;
 } // namespace
 
 ProgressWatch::ProgressWatch(QString title, std::uint64_t total, QWidget* owner)
-    : m_title(std::move(title)), m_total(std::max<std::uint64_t>(total, 1)), m_owner(owner) {
+    : m_title(std::move(title)), m_total(std::max<std::uint64_t>(total, 1)),
+      m_owner(owner ? owner->window() : QApplication::activeWindow()) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 

@@ -19,7 +19,8 @@ namespace bytegrid {
 
 class ProgressWatch {
 public:
-    // total: the bytes the search reads, about; owner: whose window the progress stands over.
+    // total: the bytes the search reads, about; owner: whose window the progress stands over
+    // and gets the activation back.
     ProgressWatch(QString title, std::uint64_t total, QWidget* owner);
     ~ProgressWatch();
     ProgressWatch(const ProgressWatch&) = delete;

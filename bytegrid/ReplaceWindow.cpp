@@ -105,7 +105,7 @@ void ReplaceWindow::findNext() {
         return;
     }
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), m_grid);
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
         (void)m_session.find(texts->find, watch.progress());
     }
     finish();
@@ -123,7 +123,7 @@ void ReplaceWindow::replace() {
     }
     bool replaced = false;
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), m_grid);
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
         replaced = m_session.replaceSelection(texts->find, texts->replacement, watch.progress());
     }
     finish();
@@ -140,7 +140,7 @@ void ReplaceWindow::replaceAll() {
         return;
     }
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), m_grid);
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
         (void)m_session.replaceAll(texts->find, texts->replacement, watch.progress());
     }
     finish();

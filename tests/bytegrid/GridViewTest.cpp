@@ -233,6 +233,12 @@ TEST_F(GridViewTest, DarkPaletteCellsHeaderAndStatusRow) {
         EXPECT_EQ(back, palette.color(region.background)) << region.name;
         EXPECT_GE(ink, kReadableContrast) << region.name << ": its text";
     }
+    const QList<QWidget*> underBar = view->scrollBarWidgets(Qt::AlignBottom);
+    ASSERT_EQ(underBar.size(), 1);
+    const QImage corner = underBar.front()->grab().toImage();
+    EXPECT_EQ(backgroundAndInk(corner, corner.rect().adjusted(0, 1, 0, 0)).first,
+              palette.color(QPalette::Button))
+        << "the status row's band goes on under the scroll bar";
     // Inside the focus cue, which frames the rows.
     const QRect empty(3, top + 4 * height, width - 6,
                       image.height() - layout->statusHeight() - top - 4 * height - 3);

@@ -61,6 +61,13 @@ protected:
         const auto* data = static_cast<const char*>(array->pvData);
         return std::string(data, data + array->rgsabound[0].cElements);
     }
+    std::uint64_t marked() const {
+        std::uint64_t bytes = 0;
+        for (const ByteRange& run : document->changes().runs()) {
+            bytes += run.size();
+        }
+        return bytes;
+    }
 
     OwnedBuffer buffer;
     std::shared_ptr<Document> document = std::make_shared<Document>();
@@ -101,11 +108,7 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
         EXPECT_EQ(document->history().storedBytes(), expectedCount * sizeof(std::uint64_t) +
                                                          std::strlen(c.find) + std::strlen(c.with));
         // The changed bytes are marked where the replacements now are.
-        std::uint64_t marked = 0;
-        for (const ByteRange& run : document->changes().runs()) {
-            marked += run.size();
-        }
-        EXPECT_EQ(marked, expectedCount * std::strlen(c.with)) << c.content << " " << c.find;
+        EXPECT_EQ(marked(), expectedCount * std::strlen(c.with)) << c.content << " " << c.find;
 
         ASSERT_TRUE(session.undo());
         EXPECT_EQ(content(), c.content);
@@ -114,6 +117,14 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
         ASSERT_TRUE(session.redo());
         EXPECT_EQ(content(), expected);
         EXPECT_TRUE(document->isModified());
+        EXPECT_EQ(marked(), expectedCount * std::strlen(c.with)) << c.content << " " << c.find;
+        // Saved, then undone: the bytes put back are the changes now, at the places in the
+        // content after the replace worked back to the content before it.
+        document->setModified(false);
+        ASSERT_TRUE(session.undo());
+        EXPECT_EQ(content(), c.content);
+        EXPECT_TRUE(document->isModified());
+        EXPECT_EQ(marked(), expectedCount * std::strlen(c.find)) << c.content << " " << c.find;
     }
 }
 
@@ -127,6 +138,13 @@ TEST_F(Replacing, ReplaceAllRefusesWithoutChangingAnything) {
     const SearchProgress stop = [](std::uint64_t) { return false; };
     EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y"), stop));
     EXPECT_EQ(session.message(), "the replace was stopped: nothing was replaced");
+
+    EXPECT_EQ(session.replaceAll(bytesOf("abc"), bytesOf("y"), {}, 2),
+              std::optional<std::uint64_t>(2));
+    ASSERT_TRUE(session.undo());
+    EXPECT_FALSE(session.replaceAll(bytesOf("b"), bytesOf("y"), {}, 1));
+    EXPECT_EQ(session.message(),
+              "nothing replaced: 62 occurs more than 1 times, more than one Replace All replaces");
 
     session.setReadOnly(true);
     EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y")));

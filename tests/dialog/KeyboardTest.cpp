@@ -149,6 +149,15 @@ TEST(Keyboard, TheDefaultFrameFollowsTheFocusAmongPushButtons) {
         EXPECT_EQ(LOWORD(SendMessage(dlg.m_hWnd, DM_GETDEFID, 0, 0)), IDC_EXIT)
             << "the default id itself stays";
 
+        // A new default takes the frame while no push button has the focus, and gives it up
+        // to one that takes the focus.
+        SendMessage(dlg.m_hWnd, DM_SETDEFID, IDC_SAVE, 0);
+        EXPECT_EQ(Framed(dlg), IDC_SAVE);
+        SetFocus(Item(dlg, IDC_LOAD));
+        EXPECT_EQ(Framed(dlg), IDC_LOAD);
+        SendMessage(dlg.m_hWnd, DM_SETDEFID, IDC_EXIT, 0);
+        EXPECT_EQ(Framed(dlg), IDC_LOAD);
+
         // Enter presses the framed button: New gives the grid a buffer, which enables the
         // option controls.
         SetFocus(Item(dlg, IDC_NEW));

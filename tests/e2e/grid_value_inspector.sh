@@ -6,6 +6,7 @@
 set -uo pipefail
 exe=$1; artifacts=$3
 mkdir -p "$artifacts"
+command -v xclip >/dev/null || { echo "xclip is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 source "$(dirname "$0")/xsession.sh"
 work=$(mktemp -d)
 trap 'cleanup; rm -rf "$work"' EXIT

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Natively on Wayland, in a headless compositor: the program shows "Palvane Demo" in the
-# accessible tree, and pressing Exit through the button's accessibility action ends it with
+# accessible tree, its window's app id is the desktop entry's, and pressing Exit through the button's accessibility action ends it with
 # status 0. Runs in a private session bus, which carries the accessibility bus.
 set -uo pipefail
 exe=$1
@@ -36,7 +36,9 @@ for _ in $(seq 100); do [ -S "$runtime/$socket" ] && break; sleep 0.05; done
 [ -S "$runtime/$socket" ] || fail "weston did not come up: $(tail -n 3 "$runtime/weston.log")"
 
 "$python" "$here/atspi_press.py" bus || fail "no accessibility bus"
-QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$exe" &
+# The client's protocol log shows the app id the window is given.
+QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
+    WAYLAND_DEBUG=client "$exe" 2>"$runtime/protocol.log" &
 app_pid=$!
 "$python" "$here/atspi_press.py" press "$app_pid" "Palvane Demo" Exit || fail "pressing Exit"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
@@ -45,4 +47,6 @@ wait "$app_pid"
 status=$?
 app_pid=""
 [ "$status" = 0 ] || fail "exit status $status"
-echo "ok: shown on Wayland, ended by Exit's accessibility action"
+grep -q 'xdg_toplevel@[0-9]*\.set_app_id("org\.palvane\.PalvaneDlg")' "$runtime/protocol.log" ||
+    fail "the window's app id is not the desktop entry's: $(grep -o 'set_app_id([^)]*)' "$runtime/protocol.log")"
+echo "ok: shown on Wayland as org.palvane.PalvaneDlg, ended by Exit's accessibility action"

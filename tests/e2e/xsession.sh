@@ -127,8 +127,32 @@ answer_file_dialog() {
     return 1
 }
 
+# Waits until the Load in the dialog wid is over: the display options are enabled once there is
+# a buffer (the caption of Auto, at 274, 20 in dialog units, is dark) and no progress window is
+# left. Keys sent while a progress window shows are refused, as by a disabled window.
+wait_for_load_end() {
+    local seconds=${1:-30} shot dark windows X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    shot=$(mktemp --suffix=.png)
+    for _ in $(seq $((seconds * 5))); do
+        import -window root "$shot" 2>/dev/null
+        dark=$(convert "$shot" \
+            -crop "$(( 34 * WIDTH / 321 ))x$(( 14 * HEIGHT / 210 ))+$(( 274 * WIDTH / 321 + X ))+$(( 20 * HEIGHT / 210 + Y ))" \
+            -colorspace Gray -threshold 30% -format '%[fx:int(w*h*(1-mean))]' info: 2>/dev/null)
+        windows=$(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null | wc -l)
+        if [ "${dark:-0}" -gt 10 ] && [ "$windows" -le 1 ]; then
+            rm -f "$shot"
+            return 0
+        fi
+        sleep 0.2
+    done
+    rm -f "$shot"
+    echo "the Load did not end within $seconds s" >&2
+    return 1
+}
+
 # Starts the program, waits for its dialog (its window id is left in wid) and loads a file
-# through the real Open dialog, as a person would with Alt+L.
+# through the real Open dialog, as a person would with Alt+L, until the Load is over.
 start_and_load() {
     local program=$1 path=$2
     "$program" &
@@ -138,6 +162,7 @@ start_and_load() {
     wait_for_focus "$wid" || return 1
     xdotool key --clearmodifiers alt+l
     answer_file_dialog "Open" "$path" || return 1
+    wait_for_load_end || return 1
     wait_for_focus "$wid" || return 1
     wait_for_load "$path" || return 1
     sleep 0.3
