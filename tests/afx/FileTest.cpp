@@ -298,6 +298,41 @@ TEST_F(FileTest, WrittenBytesReadBackWhole) {
     EXPECT_EQ(file.Seek(-17, CFile::end), data.size() - 17);
 }
 
+TEST_F(FileTest, LargeReadsSplitOverThreadsArriveWholeAndInPlace) {
+    // Large enough to be read in parallel pieces; the counts and starts are chosen so that
+    // the pieces, the buffer's 2 MiB boundaries and the file's end fall apart.
+    const std::string path = folder.file("large.bin");
+    std::string data((std::size_t{40} << 20) + 12345, '\0');
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<char>(i * 31 + i / 4093);
+    WriteFile(path, data);
+    struct Case {
+        const char* what;
+        std::size_t start;
+        std::size_t count;
+        std::size_t offsetInBuffer;
+    };
+    const Case cases[] = {
+        {"the whole file", 0, data.size(), 0},
+        {"from a position, into an odd place", 3, std::size_t{33} << 20, 4097},
+        {"more than is left", std::size_t{20} << 20, std::size_t{30} << 20, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CFile file(path.c_str(), CFile::modeRead);
+        file.Seek(static_cast<LONGLONG>(c.start), CFile::begin);
+        std::vector<char> buffer(c.count + c.offsetInBuffer + 1, '\x5a');
+        const std::size_t expected = std::min(c.count, data.size() - c.start);
+        EXPECT_EQ(file.Read(buffer.data() + c.offsetInBuffer, static_cast<UINT>(c.count)),
+                  expected);
+        EXPECT_EQ(file.GetPosition(), c.start + expected) << "the position moves on";
+        EXPECT_TRUE(std::string(buffer.data() + c.offsetInBuffer, expected) ==
+                    data.substr(c.start, expected));
+        EXPECT_EQ(buffer[c.offsetInBuffer + c.count], '\x5a') << "nothing written beyond";
+        EXPECT_EQ(file.Read(buffer.data(), 1), c.start + expected < data.size() ? 1u : 0u);
+    }
+}
+
 TEST_F(FileTest, TransferErrorsNameTheOperation) {
     CFile full("/dev/full", CFile::modeWrite | CFile::shareDenyNone);
     const char byte = 0;
