@@ -12,6 +12,10 @@ namespace ole::detail {
 
 namespace {
 
+// The huge page size of x86-64. A mapping that does not start on it keeps small pages at its ends,
+// and one that mremap moves off it has its huge pages split.
+constexpr std::size_t kMappingAlignment = std::size_t{2} << 20;
+
 std::size_t pageSize() {
     static const std::size_t size = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
     return size;
@@ -32,14 +36,65 @@ void adviseHugePages(void* address, std::size_t length) {
     (void)::madvise(address, length, MADV_HUGEPAGE);
 }
 
+// length bytes of address space on kMappingAlignment, reserved without access, so that nothing
+// else is mapped there meanwhile; null when the address space has no such room.
+void* reserveAligned(std::size_t length) {
+    if (length > SIZE_MAX - kMappingAlignment) {
+        return nullptr;
+    }
+    const std::size_t padded = length + kMappingAlignment;
+    void* raw = ::mmap(nullptr, padded, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) {
+        return nullptr;
+    }
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + kMappingAlignment - 1) & ~(kMappingAlignment - 1);
+    if (aligned != start) {
+        ::munmap(raw, aligned - start);
+    }
+    const std::size_t after = padded - (aligned - start) - length;
+    if (after != 0) {
+        ::munmap(reinterpret_cast<void*>(aligned + length), after);
+    }
+    return reinterpret_cast<void*>(aligned);
+}
+
 void* mapZeroed(std::size_t length) {
-    void* address =
-        ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* address = MAP_FAILED;
+    if (void* reserved = reserveAligned(length)) {
+        address = ::mmap(reserved, length, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
+        if (address == MAP_FAILED) {
+            ::munmap(reserved, length);
+        }
+    }
+    if (address == MAP_FAILED) {
+        address =
+            ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    }
     if (address == MAP_FAILED) {
         return nullptr;
     }
     adviseHugePages(address, length);
     return address;
+}
+
+// Grows or shrinks the mapping at address, in place where the address space after it is free,
+// else by moving its pages onto an aligned range: the huge pages move whole, and no byte is
+// copied. MAP_FAILED when neither can be done; the mapping is then unchanged.
+void* remap(void* address, std::size_t length, std::size_t newLength) {
+    void* moved = ::mremap(address, length, newLength, 0);
+    if (moved != MAP_FAILED) {
+        return moved;
+    }
+    if (void* reserved = reserveAligned(newLength)) {
+        moved = ::mremap(address, length, newLength, MREMAP_MAYMOVE | MREMAP_FIXED, reserved);
+        if (moved != MAP_FAILED) {
+            return moved;
+        }
+        ::munmap(reserved, newLength);
+    }
+    return ::mremap(address, length, newLength, MREMAP_MAYMOVE);
 }
 
 } // namespace
@@ -85,7 +140,7 @@ bool ArrayStorage::resizeMapped(std::size_t bytes) {
         return false;
     }
     if (length != m_mappedLength) {
-        void* moved = ::mremap(m_data, m_mappedLength, length, MREMAP_MAYMOVE);
+        void* moved = remap(m_data, m_mappedLength, length);
         if (moved == MAP_FAILED) {
             return false;
         }

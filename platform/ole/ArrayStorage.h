@@ -1,6 +1,7 @@
 // The data block of one SAFEARRAY. Below kMappedThreshold the bytes live on the ordinary heap;
 // at or above it in an anonymous mapping advised for huge pages, because filling a large fresh
-// buffer is dominated by 4 KiB page faults otherwise. A mapped block grows and shrinks with
+// buffer is dominated by 4 KiB page faults otherwise. The mapping starts on a huge page's
+// boundary, and stays on one when growing moves it. A mapped block grows and shrinks with
 // mremap, never by copying; a resize that crosses the threshold moves the block between the
 // heap and a mapping. An empty block has no data pointer (data() is null).
 #pragma once
