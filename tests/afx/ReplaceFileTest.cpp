@@ -254,6 +254,22 @@ TEST(SaveCore, RealFaults) {
              EXPECT_EQ(ReadFile(folder + "/other.bin"), newBytes) << "the other name too";
              EXPECT_EQ(fs::hard_link_count(folder + "/target.bin"), 2u);
          }},
+        {"a hard-linked target and a file size limit",
+         [&](const std::string& folder, std::string& skip) {
+             const std::string path = plainTarget(folder, skip);
+             fs::create_hard_link(path, folder + "/other.bin");
+             limit = std::make_unique<testsupport::FileSizeLimit>(4096);
+             return path;
+         },
+         Pattern(64 * 1024),
+         {},
+         "File too large; the old content was put back",
+         ".",
+         {"other.bin", "target.bin"},
+         [](const std::string& folder, const std::string&) {
+             EXPECT_EQ(ReadFile(folder + "/target.bin"), kOld);
+             EXPECT_EQ(ReadFile(folder + "/other.bin"), kOld);
+         }},
         {"a target with a user attribute and an ACL",
          [&](const std::string& folder, std::string& skip) {
              const std::string path = plainTarget(folder, skip);
