@@ -57,6 +57,8 @@ for figure, unit in units.items():
         continue
     ok = b <= a * 1.05  # within the runs' noise
     slower += not ok
-    print(f"{figure:<{width}} {a:>9.3f} {unit:<3}{b:>9.3f} {unit:<3} {'yes' if ok else 'NO'}")
+    digits = 0 if unit == "MiB" else 3
+    print(f"{figure:<{width}} {a:>9.{digits}f} {unit:<3}{b:>9.{digits}f} {unit:<3} "
+          f"{'yes' if ok else 'NO'}")
 sys.exit(1 if slower else 0)
 PY

@@ -21,6 +21,11 @@ namespace bytegrid::model {
 
 using Content = std::vector<unsigned char>;
 
+// Replace All multiplies a buffer's length with each round: past this length the random
+// sequences make none, so that the buffer stays small and the model's unbounded history
+// (without a budget) stays within the document's default one.
+inline constexpr std::uint64_t kLongestReplaced = 64 << 10;
+
 enum class OpKind {
     Overwrite,
     Insert,

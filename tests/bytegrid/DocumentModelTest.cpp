@@ -32,6 +32,9 @@ public:
                   : pick < 95   ? OpKind::Seal
                   : pick < 99   ? OpKind::MarkClean
                                 : OpKind::MarkDirty;
+        if (op.kind == OpKind::ReplaceAll && length > model::kLongestReplaced) {
+            op.kind = OpKind::Seal;
+        }
         op.typing = below(3) != 0; // typing runs are the case that merges
         // Mostly near the last edit, so that typing runs touch; now and then past the end.
         const std::uint64_t reach = length + 2;

@@ -52,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         op.typing = input.ConsumeBool();
         op.offset = input.ConsumeIntegralInRange<std::uint64_t>(0, document.length() + 2);
         op.count = input.ConsumeIntegralInRange<std::uint64_t>(0, 8);
+        if (op.kind == OpKind::ReplaceAll &&
+            document.length() > bytegrid::model::kLongestReplaced) {
+            op.kind = OpKind::Seal;
+        }
         const std::string bytes = input.ConsumeRandomLengthString(16);
         for (const char c : bytes) {
             op.bytes.push_back(static_cast<std::byte>(c));
