@@ -421,7 +421,9 @@ TEST(SaveCore, LargePiecesArriveWholeWhateverTheirAlignmentAndFileSystem) {
     // and is not aligned, on a disk's file system and on tmpfs.
     constexpr std::size_t kSize = (std::size_t{9} << 20) + 123;
     constexpr std::size_t kPiece = std::size_t{4} << 20;
-    void* memory = ::aligned_alloc(4096, kSize + 4096);
+    // aligned_alloc wants a size that is a whole number of alignments.
+    constexpr std::size_t kAllocated = (kSize + 4096 + 4095) / 4096 * 4096;
+    void* memory = ::aligned_alloc(4096, kAllocated);
     ASSERT_NE(memory, nullptr);
     const std::unique_ptr<void, decltype(&std::free)> owner(memory, &std::free);
     const std::string bytes = Pattern(kSize + 1);
