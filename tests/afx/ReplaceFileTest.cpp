@@ -254,6 +254,22 @@ TEST(SaveCore, RealFaults) {
              EXPECT_EQ(ReadFile(folder + "/other.bin"), newBytes) << "the other name too";
              EXPECT_EQ(fs::hard_link_count(folder + "/target.bin"), 2u);
          }},
+        {"a hard-linked target and a file size limit",
+         [&](const std::string& folder, std::string& skip) {
+             const std::string path = plainTarget(folder, skip);
+             fs::create_hard_link(path, folder + "/other.bin");
+             limit = std::make_unique<testsupport::FileSizeLimit>(4096);
+             return path;
+         },
+         Pattern(64 * 1024),
+         {},
+         "File too large; the old content was put back",
+         ".",
+         {"other.bin", "target.bin"},
+         [](const std::string& folder, const std::string&) {
+             EXPECT_EQ(ReadFile(folder + "/target.bin"), kOld);
+             EXPECT_EQ(ReadFile(folder + "/other.bin"), kOld);
+         }},
         {"a target with a user attribute and an ACL",
          [&](const std::string& folder, std::string& skip) {
              const std::string path = plainTarget(folder, skip);
@@ -405,7 +421,9 @@ TEST(SaveCore, LargePiecesArriveWholeWhateverTheirAlignmentAndFileSystem) {
     // and is not aligned, on a disk's file system and on tmpfs.
     constexpr std::size_t kSize = (std::size_t{9} << 20) + 123;
     constexpr std::size_t kPiece = std::size_t{4} << 20;
-    void* memory = ::aligned_alloc(4096, kSize + 4096);
+    // aligned_alloc wants a size that is a whole number of alignments.
+    constexpr std::size_t kAllocated = (kSize + 4096 + 4095) / 4096 * 4096;
+    void* memory = ::aligned_alloc(4096, kAllocated);
     ASSERT_NE(memory, nullptr);
     const std::unique_ptr<void, decltype(&std::free)> owner(memory, &std::free);
     const std::string bytes = Pattern(kSize + 1);

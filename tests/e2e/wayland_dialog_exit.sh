@@ -37,8 +37,10 @@ for _ in $(seq 100); do [ -S "$runtime/$socket" ] && break; sleep 0.05; done
 
 "$python" "$here/atspi_press.py" bus || fail "no accessibility bus"
 # The client's protocol log shows the app id the window is given.
+# In the sanitized build, a leak inside the graphics driver that Mesa loads and unloads again is
+# only known by its caller's name with the full stack (ignored by other builds).
 QT_QPA_PLATFORM=wayland WAYLAND_DISPLAY=$socket QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
-    WAYLAND_DEBUG=client "$exe" 2>"$runtime/protocol.log" &
+    LSAN_OPTIONS=fast_unwind_on_malloc=0 WAYLAND_DEBUG=client "$exe" 2>"$runtime/protocol.log" &
 app_pid=$!
 "$python" "$here/atspi_press.py" press "$app_pid" "Palvane Demo" Exit || fail "pressing Exit"
 for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
