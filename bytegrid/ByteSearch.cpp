@@ -5,15 +5,20 @@
 #include <sched.h>
 #include <string.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
 #include <mutex>
-#include <system_error>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -57,6 +62,32 @@ std::optional<Blocks> blocksOf(std::uint64_t size, std::size_t patternSize, std:
     return Blocks{from, end, (end - from + kBlockBytes - 1) / kBlockBytes};
 }
 
+// The first of the starts [0, starts) of a two-byte pattern in bytes, which runs one byte past
+// them. memmem reads such a pattern a byte at a time; this compares sixteen starts at once.
+const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte first,
+                          std::byte second) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i seconds = _mm_set1_epi8(static_cast<char>(second));
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        const auto both = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(next, seconds))));
+        if (both != 0) {
+            return bytes + i + std::countr_zero(both);
+        }
+    }
+#endif
+    for (; i < starts; ++i) {
+        if (bytes[i] == first && bytes[i + 1] == second) {
+            return bytes + i;
+        }
+    }
+    return nullptr;
+}
+
 // The first match starting in [first, last).
 std::optional<std::uint64_t> firstMatch(std::span<const std::byte> bytes,
                                         std::span<const std::byte> pattern, std::uint64_t first,
@@ -65,9 +96,10 @@ std::optional<std::uint64_t> firstMatch(std::span<const std::byte> bytes,
         return std::nullopt;
     }
     const std::byte* base = bytes.data();
-    const void* hit =
-        ::memmem(base + first, static_cast<std::size_t>(last - first) + pattern.size() - 1,
-                 pattern.data(), pattern.size());
+    const auto starts = static_cast<std::size_t>(last - first);
+    const void* hit = pattern.size() == 2 ? findPair(base + first, starts, pattern[0], pattern[1])
+                                          : ::memmem(base + first, starts + pattern.size() - 1,
+                                                     pattern.data(), pattern.size());
     if (hit == nullptr) {
         return std::nullopt;
     }

@@ -1,5 +1,5 @@
 // Finding bytes in a buffer in place, forwards or backwards, with memmem over blocks of the
-// buffer. A large range is split over one worker thread per core (bounded), each taking the next
+// buffer (a two-byte pattern with a vector scan of its own, memmem being slow for it). A large range is split over one worker thread per core (bounded), each taking the next
 // block in search order, so the result is the one a plain scan finds: blocks before a match are
 // always searched to the end, and a match may run across a block's edge into the next block.
 // The bytes must not change while a search runs: search a lease of the document (ByteLease).

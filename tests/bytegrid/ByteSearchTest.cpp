@@ -162,6 +162,63 @@ TEST(InPlaceSearch, EachMatchInTurnWithoutOverlapsAcrossSeamsAndDenseBlocks) {
     }
 }
 
+// Two-byte patterns go through a search of their own, sixteen starts at a time: every length
+// around that width, every start and end of the range, and pairs across the blocks' seams.
+TEST(InPlaceSearch, TwoBytePatternsAgreeWithAPlainScanAtEveryEdge) {
+    const auto check = [](const Bytes& bytes, const Bytes& pattern, std::uint64_t from,
+                          std::uint64_t until) {
+        const std::vector<std::uint64_t> starts = allStarts(bytes, pattern, from, until);
+        ASSERT_EQ(findIn(bytes, pattern, from, until, SearchDirection::Forward),
+                  starts.empty() ? std::nullopt : std::optional(starts.front()))
+            << "length " << bytes.size() << " from " << from << " until " << until;
+        std::vector<std::uint64_t> expected;
+        for (const std::uint64_t at : starts) {
+            if (expected.empty() || at >= expected.back() + 2) {
+                expected.push_back(at);
+            }
+        }
+        std::vector<std::uint64_t> heard;
+        (void)findEach(bytes, pattern, from, until, [&](std::uint64_t at) {
+            heard.push_back(at);
+            return true;
+        });
+        ASSERT_EQ(heard, expected) << "length " << bytes.size() << " from " << from;
+    };
+    std::mt19937 random(11);
+    for (std::uint64_t length = 0; length <= 40; ++length) {
+        Bytes bytes(length);
+        for (std::byte& b : bytes) {
+            b = static_cast<std::byte>('a' + random() % 2);
+        }
+        for (const Bytes& pattern : {bytesOf({'a', 'b'}), bytesOf({'b', 'b'})}) {
+            for (std::uint64_t from = 0; from <= length; ++from) {
+                for (const std::uint64_t until : {from + 1, from + 16, from + 17, kWholeBuffer}) {
+                    check(bytes, pattern, from, until);
+                }
+            }
+        }
+        // Only at the very end, where no sixteen starts are left.
+        Bytes last(length, std::byte{'a'});
+        if (length >= 2) {
+            last[length - 1] = std::byte{'z'};
+        }
+        check(last, bytesOf({'a', 'z'}), 0, kWholeBuffer);
+    }
+    Bytes bytes(5 * kSearchBlockBytes + 99, std::byte{'a'});
+    const Bytes pair = bytesOf({'y', 'z'});
+    const auto plant = [&](std::uint64_t at) {
+        std::copy(pair.begin(), pair.end(), bytes.begin() + static_cast<long>(at));
+    };
+    for (std::uint64_t seam = kSearchBlockBytes; seam < bytes.size(); seam += kSearchBlockBytes) {
+        plant(seam - 1);
+        plant(seam + 15);
+    }
+    plant(bytes.size() - 2);
+    for (const std::uint64_t from : {std::uint64_t{0}, kSearchBlockBytes - 1, kSearchBlockBytes}) {
+        check(bytes, pair, from, kWholeBuffer);
+    }
+}
+
 TEST(InPlaceSearch, StopsByTokenOrProgressAndProgressIsHeardOnTheCallingThread) {
     const Haystack h;
     const Bytes absent = bytesOf({'z'});
