@@ -221,6 +221,23 @@ void spliceForwards(std::byte* data, std::uint64_t length, const Places& places,
     }
 }
 
+// Moves n bytes up to a higher address, from the end down. memmove copies each short piece
+// upwards, and against a pass that goes down through the buffer that costs about twice as much.
+void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
+    constexpr std::size_t kBlock = 64;
+    if (to < from) {
+        std::memmove(to, from, n);
+        return;
+    }
+    while (n >= kBlock) {
+        n -= kBlock;
+        std::byte block[kBlock]; // read whole before written: the two may overlap
+        std::memcpy(block, from + n, kBlock);
+        std::memcpy(to + n, block, kBlock);
+    }
+    std::memmove(to, from, n);
+}
+
 // Growing goes from the back.
 void spliceBackwards(std::byte* data, std::uint64_t length, std::uint64_t newLength,
                      const Places& places, std::size_t count, std::span<const std::byte> inserted,
@@ -231,7 +248,7 @@ void spliceBackwards(std::byte* data, std::uint64_t length, std::uint64_t newLen
         const std::uint64_t from = places.at(i) + removed;
         to -= until - from;
         if (until > from && to != from) {
-            std::memmove(data + to, data + from, static_cast<std::size_t>(until - from));
+            moveUp(data + to, data + from, static_cast<std::size_t>(until - from));
         }
         to -= inserted.size();
         if (!inserted.empty()) {
