@@ -2,9 +2,16 @@
 // comes before anything would discard them.
 #include "dialog/DemoDlg.h"
 
+#include <chrono>
+
 // Files move in pieces of this size, so that a long transfer shows its progress and can be
 // cancelled between two pieces.
 static const UINT nTransferChunk = 64 * 1024 * 1024;
+
+// A Load's later pieces grow to about this long each at the speed of the earlier ones: the
+// progress still moves several times a second, while a fast file is read in few calls, each of
+// which starts its parallel reads once.
+static const double nLoadStepSeconds = 0.1;
 
 // The buffer's element count is 32-bit: a longer file cannot be held, and a cut count would
 // make Save write a cut file back.
@@ -60,9 +67,10 @@ void CDemoDlg::OnLoadFile() {
         COleSafeArrayAccess access(data);
         CTransferProgress progress("Loading " + strPathName, nLength);
         DWORD nDone = 0;
+        UINT nPiece = nTransferChunk;
+        const auto start = std::chrono::steady_clock::now();
         while (nDone < nElements) {
-            UINT nCount =
-                file.Read(access.GetData() + nDone, min(nTransferChunk, nElements - nDone));
+            UINT nCount = file.Read(access.GetData() + nDone, min(nPiece, nElements - nDone));
             if (nCount == 0) {
                 CFileException e(CFileException::endOfFile, -1, strPathName,
                                  CFileException::Operation::read);
@@ -73,6 +81,10 @@ void CDemoDlg::OnLoadFile() {
             nDone += nCount;
             if (!progress.Step(nDone))
                 AfxThrowUserException();
+            const double nSeconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            const double nNext = nDone / max(nSeconds, 1e-6) * nLoadStepSeconds;
+            nPiece = (UINT)min<double>(max<double>(nNext, nTransferChunk), nLargestFile);
         }
     }
 
