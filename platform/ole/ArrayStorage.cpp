@@ -62,11 +62,10 @@ void* reserveAligned(std::size_t length) {
 void* mapZeroed(std::size_t length) {
     void* address = MAP_FAILED;
     if (void* reserved = reserveAligned(length)) {
+        // A failed MAP_FIXED may already have unmapped the reservation, and another thread may
+        // have been given that range since: it is left alone, at the cost of address space only.
         address = ::mmap(reserved, length, PROT_READ | PROT_WRITE,
                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
-        if (address == MAP_FAILED) {
-            ::munmap(reserved, length);
-        }
     }
     if (address == MAP_FAILED) {
         address =
@@ -92,7 +91,7 @@ void* remap(void* address, std::size_t length, std::size_t newLength) {
         if (moved != MAP_FAILED) {
             return moved;
         }
-        ::munmap(reserved, newLength);
+        // Not unmapped, as in mapZeroed: the failed move may have freed the range already.
     }
     return ::mremap(address, length, newLength, MREMAP_MAYMOVE);
 }
