@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -74,6 +75,16 @@ void WaitUntilWritable(int fd, const KeepWaiting& keepWaiting) {
         if (keepWaiting && !keepWaiting())
             AfxThrowUserException();
     }
+}
+
+// The cores this process may run on: pinned to two, two threads read, not one per core of the
+// machine.
+unsigned UsableCores() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&cpus));
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 } // namespace
@@ -138,7 +149,7 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
 
 std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
                              const CString& name) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned cores = UsableCores();
     const std::size_t size = buffer.size();
     if (size < kParallelFrom || cores == 1)
         return PreadAll(fd, buffer, offset, name);
