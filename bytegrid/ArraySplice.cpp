@@ -109,6 +109,20 @@ std::size_t readArray(SAFEARRAY* array, std::uint64_t offset, std::span<std::byt
 
 namespace {
 
+// A lock is the owner's (the grid holds none between calls), who is reading or writing the
+// bytes, so they are not changed in place either.
+win::Expected<Done> checkChangeable(const SAFEARRAY* array, std::uint64_t length,
+                                    std::uint64_t newLength) {
+    if (array->cLocks != 0) {
+        return win::Error{"cannot change the buffer: its owner holds it locked"};
+    }
+    if (newLength != length && (array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
+        return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
+                          std::to_string(newLength) + " bytes: its owner made it fixed in size"};
+    }
+    return Done{};
+}
+
 // removedBytes: the bytes removed, to put back should the array refuse to shrink; empty when
 // there is no copy of them.
 win::Expected<Done> splice(SAFEARRAY* array, std::uint64_t offset, std::uint64_t removed,
@@ -130,15 +144,9 @@ win::Expected<Done> splice(SAFEARRAY* array, std::uint64_t offset, std::uint64_t
     }
     const std::uint64_t newLength = length - removed + added;
     const std::uint64_t tail = length - offset - removed;
-    // Refused before anything moves: a shrink comes after the tail has moved. A lock is the
-    // owner's (the grid holds none between calls), who is reading or writing the bytes, so
-    // they are not changed in place either.
-    if (array->cLocks != 0) {
-        return win::Error{"cannot change the buffer: its owner holds it locked"};
-    }
-    if (newLength != length && (array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
-        return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
-                          std::to_string(newLength) + " bytes: its owner made it fixed in size"};
+    // Refused before anything moves: a shrink comes after the tail has moved.
+    if (win::Expected<Done> changeable = checkChangeable(array, length, newLength); !changeable) {
+        return changeable;
     }
     if (newLength > length) {
         // Grow first, unlocked; the new room at the end is then filled by moving the tail.
@@ -288,12 +296,8 @@ win::Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
                           std::to_string(kMaxBufferLength) + " bytes"};
     }
     const std::uint64_t newLength = q >= p ? length + (q - p) * count : length - (p - q) * count;
-    if (array->cLocks != 0) {
-        return win::Error{"cannot change the buffer: its owner holds it locked"};
-    }
-    if (newLength != length && (array->fFeatures & (FADF_FIXEDSIZE | FADF_STATIC)) != 0) {
-        return win::Error{"cannot resize the buffer from " + std::to_string(length) + " to " +
-                          std::to_string(newLength) + " bytes: its owner made it fixed in size"};
+    if (win::Expected<Done> changeable = checkChangeable(array, length, newLength); !changeable) {
+        return changeable;
     }
     if (newLength > length) {
         win::Expected<Done> grown = resize(array, length, newLength);

@@ -13,6 +13,18 @@ auto firstEndingAfter(auto& runs, std::uint64_t offset) {
                             [](std::uint64_t o, const ByteRange& run) { return o < run.end; });
 }
 
+// Appends a piece to runs in order, joined to the last run where they touch or overlap.
+void appendMerged(std::vector<ByteRange>& runs, ByteRange piece) {
+    if (piece.empty()) {
+        return;
+    }
+    if (!runs.empty() && piece.begin <= runs.back().end) {
+        runs.back().end = std::max(runs.back().end, piece.end);
+    } else {
+        runs.push_back(piece);
+    }
+}
+
 } // namespace
 
 void ChangeMarks::splice(std::uint64_t offset, std::uint64_t removed,
@@ -32,16 +44,7 @@ void ChangeMarks::spliceRuns(std::uint64_t offset, std::uint64_t removed, std::u
         std::lower_bound(m_runs.begin(), m_runs.end(), offset,
                          [](const ByteRange& run, std::uint64_t o) { return run.end < o; });
     std::vector<ByteRange> rebuilt;
-    const auto add = [&](ByteRange piece) {
-        if (piece.empty()) {
-            return;
-        }
-        if (!rebuilt.empty() && piece.begin <= rebuilt.back().end) {
-            rebuilt.back().end = std::max(rebuilt.back().end, piece.end);
-        } else {
-            rebuilt.push_back(piece);
-        }
-    };
+    const auto add = [&](ByteRange piece) { appendMerged(rebuilt, piece); };
     if (first != m_runs.end() && first->begin < offset) {
         add({first->begin, offset});
     }
@@ -70,16 +73,7 @@ void ChangeMarks::spliceRunsEach(std::span<const std::uint64_t> first, std::int6
         return first[i] + static_cast<std::uint64_t>(drift) * i;
     };
     std::vector<ByteRange> rebuilt;
-    const auto add = [&](ByteRange piece) {
-        if (piece.empty()) {
-            return;
-        }
-        if (!rebuilt.empty() && piece.begin <= rebuilt.back().end) {
-            rebuilt.back().end = std::max(rebuilt.back().end, piece.end);
-        } else {
-            rebuilt.push_back(piece);
-        }
-    };
+    const auto add = [&](ByteRange piece) { appendMerged(rebuilt, piece); };
     // The content before the changes falls into gaps between the changed places; the k-th
     // gap moves by k * (inserted - removed), and the k-th change's new bytes follow it.
     auto run = m_runs.begin();
