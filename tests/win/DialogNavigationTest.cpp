@@ -27,7 +27,7 @@ void registerLabelClass() {
 
 enum class Kind { Radio, Push, Check, Box, Label, Edit };
 
-struct ItemSpec {
+struct ItemLayout {
     int id;
     Kind kind;
     DWORD flags = 0; // WS_GROUP, WS_TABSTOP, WS_DISABLED, or kHidden
@@ -35,15 +35,15 @@ struct ItemSpec {
 
 constexpr DWORD kHidden = 0x1; // no WS_VISIBLE
 
-win::DialogItemTemplate itemFor(const ItemSpec& spec) {
+win::DialogItemTemplate itemFor(const ItemLayout& layout) {
     win::DialogItemTemplate item;
-    item.id = static_cast<DWORD>(spec.id);
-    item.style = WS_CHILD | (spec.flags & ~kHidden) | ((spec.flags & kHidden) ? 0 : WS_VISIBLE);
+    item.id = static_cast<DWORD>(layout.id);
+    item.style = WS_CHILD | (layout.flags & ~kHidden) | ((layout.flags & kHidden) ? 0 : WS_VISIBLE);
     item.cx = 40;
     item.cy = 10;
     item.title = win::ResourceName::fromText("x");
     item.windowClass = win::ResourceName::fromOrdinal(win::kButtonClassOrdinal);
-    switch (spec.kind) {
+    switch (layout.kind) {
     case Kind::Radio:
         item.style |= BS_AUTORADIOBUTTON;
         break;
@@ -74,14 +74,14 @@ protected:
         }
     }
 
-    void Create(const std::vector<ItemSpec>& items) {
+    void Create(const std::vector<ItemLayout>& items) {
         registerLabelClass();
         win::DialogTemplate dialog;
         dialog.style = WS_POPUP | WS_CAPTION;
         dialog.cx = 200;
         dialog.cy = 200;
-        for (const ItemSpec& spec : items) {
-            dialog.items.push_back(itemFor(spec));
+        for (const ItemLayout& layout : items) {
+            dialog.items.push_back(itemFor(layout));
         }
         auto created = win::CreateDialogFromTemplate(dialog, nullptr, {}, 0, true);
         ASSERT_TRUE(created) << created.error().message;
