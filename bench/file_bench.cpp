@@ -14,6 +14,7 @@
 // set) the dialog is on screen and a paint counts once the server has it; otherwise offscreen. Only
 // the file name is given by script instead of the file dialog. Usage: bench_file_bench [size in
 // MiB, default 1024] [folder, default /tmp]
+#include "BenchSupport.h"
 #include "app/DemoApp.h"
 #include "bytegrid/GridView.h"
 #include "dialog/DemoDlg.h"
@@ -45,19 +46,15 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::onEachThread;
+using bench::seconds;
 
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 constexpr std::size_t kHugePage = 2 * kMiB;
 constexpr char kNeedle[] = "\x5A\xA5"
                            "need"; // the text Find is given below
 constexpr std::size_t kNeedleSize = 6;
-
-double seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double best(int runs, const std::function<double()>& f) {
     double result = 1e30;
@@ -112,17 +109,6 @@ long compactStalls() {
         }
     }
     return -1;
-}
-
-// Runs f(i) for i in [0, threads) on that many threads.
-void onEachThread(unsigned threads, const std::function<void(unsigned)>& f) {
-    std::vector<std::thread> all;
-    for (unsigned i = 0; i < threads; ++i) {
-        all.emplace_back(f, i);
-    }
-    for (std::thread& t : all) {
-        t.join();
-    }
 }
 
 // [begin, end) of slice i of n over size bytes, on huge-page edges.

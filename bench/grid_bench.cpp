@@ -14,6 +14,7 @@
 // are touched. Measurements alternate between the two sides; the searches report the best of
 // their runs, the rest medians.
 // Usage: bench_grid_bench [repetitions, default 41] [paint: the paint figures only]
+#include "BenchSupport.h"
 #include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/GridView.h"
@@ -40,16 +41,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Buffer;
+using bench::Clock;
+using bench::onEachThread;
+using bench::seconds;
 using bytegrid::Document;
 using bytegrid::GridView;
 using bytegrid::Layout;
-
-double seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -61,35 +59,13 @@ double median(std::vector<double> values) {
     std::exit(1);
 }
 
-// An owner's buffer: a VARIANT holding a byte array of the layer.
-class Buffer {
-public:
-    explicit Buffer(std::uint64_t length) {
-        SAFEARRAYBOUND bound{static_cast<ULONG>(length), 0};
-        m_variant.parray = SafeArrayCreate(VT_UI1, 1, &bound);
-        if (m_variant.parray == nullptr) {
-            fail("cannot create the buffer");
-        }
-        m_variant.vt = VT_ARRAY | VT_UI1;
+// The same bytes for the same offsets from the end, in both buffers of a comparison.
+void fillTail(Buffer& buffer, std::uint64_t bytes) {
+    const std::uint64_t from = buffer.length() - std::min(bytes, buffer.length());
+    for (std::uint64_t i = from; i < buffer.length(); ++i) {
+        buffer.data()[i] = static_cast<unsigned char>((buffer.length() - i) * 37 + 11);
     }
-    ~Buffer() { (void)VariantClear(&m_variant); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-
-    VARIANT* variant() { return &m_variant; }
-    unsigned char* data() { return static_cast<unsigned char*>(m_variant.parray->pvData); }
-    [[nodiscard]] std::uint64_t length() const { return m_variant.parray->rgsabound[0].cElements; }
-    // The same bytes for the same offsets from the end, in both buffers of a comparison.
-    void fillTail(std::uint64_t bytes) {
-        const std::uint64_t from = length() - std::min(bytes, length());
-        for (std::uint64_t i = from; i < length(); ++i) {
-            data()[i] = static_cast<unsigned char>((length() - i) * 37 + 11);
-        }
-    }
-
-private:
-    VARIANT m_variant;
-};
+}
 
 // A grid of its own on a buffer, shown offscreen.
 struct Grid {
@@ -129,8 +105,8 @@ void paintBench(int repetitions) {
     if (static_cast<std::uint64_t>(rows) * 100 > kSmall) {
         fail("the 4 KiB buffer does not fill the viewport");
     }
-    huge.fillTail(static_cast<std::uint64_t>(rows + 2) * 100);
-    small.fillTail(static_cast<std::uint64_t>(rows + 2) * 100);
+    fillTail(huge, static_cast<std::uint64_t>(rows + 2) * 100);
+    fillTail(small, static_cast<std::uint64_t>(rows + 2) * 100);
     // Near the end of each, the same bytes in view.
     a.view->setFirstRow(a.view->maxFirstRow());
     b.view->setFirstRow(b.view->maxFirstRow());
@@ -182,8 +158,8 @@ void keystrokeBench(int repetitions) {
     constexpr std::uint64_t kSmall = 4096;
     Buffer huge(kHuge);
     Buffer small(kSmall);
-    huge.fillTail(64 * 1024);
-    small.fillTail(kSmall);
+    fillTail(huge, 64 * 1024);
+    fillTail(small, kSmall);
     const QSize size(900, 500);
     Grid a(huge, 16, size);
     Grid b(small, 16, size);
@@ -244,25 +220,19 @@ const std::byte* memmemPerCore(std::span<const std::byte> bytes,
                                std::span<const std::byte> pattern) {
     const unsigned threads = bytegrid::searchThreads();
     std::atomic<std::size_t> found{SIZE_MAX};
-    std::vector<std::thread> all;
-    for (unsigned i = 0; i < threads; ++i) {
-        all.emplace_back([&, i] {
-            const std::size_t begin = bytes.size() * i / threads;
-            const std::size_t end =
-                std::min(bytes.size(), bytes.size() * (i + 1) / threads + pattern.size() - 1);
-            if (const void* hit =
-                    ::memmem(bytes.data() + begin, end - begin, pattern.data(), pattern.size())) {
-                const auto at =
-                    static_cast<std::size_t>(static_cast<const std::byte*>(hit) - bytes.data());
-                std::size_t known = found.load();
-                while (at < known && !found.compare_exchange_weak(known, at)) {
-                }
+    onEachThread(threads, [&](unsigned i) {
+        const std::size_t begin = bytes.size() * i / threads;
+        const std::size_t end =
+            std::min(bytes.size(), bytes.size() * (i + 1) / threads + pattern.size() - 1);
+        if (const void* hit =
+                ::memmem(bytes.data() + begin, end - begin, pattern.data(), pattern.size())) {
+            const auto at =
+                static_cast<std::size_t>(static_cast<const std::byte*>(hit) - bytes.data());
+            std::size_t known = found.load();
+            while (at < known && !found.compare_exchange_weak(known, at)) {
             }
-        });
-    }
-    for (std::thread& t : all) {
-        t.join();
-    }
+        }
+    });
     return found == SIZE_MAX ? nullptr : bytes.data() + found.load();
 }
 

@@ -4,6 +4,7 @@
 // memmem over it with one thread per core (limit 1 time). Best of the runs on each side, which
 // alternate.
 // Usage: bench_replace_bench [repetitions, default 5]
+#include "BenchSupport.h"
 #include "bytegrid/ByteSearch.h"
 #include "bytegrid/Document.h"
 #include "bytegrid/EditSession.h"
@@ -26,76 +27,45 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Buffer;
+using bench::Clock;
+using bench::onEachThread;
+using bench::seconds;
 
 constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
 constexpr std::uint64_t kMatches = 1'000'000;
-
-double seconds(const std::function<void()>& f) {
-    const auto start = Clock::now();
-    f();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
 
 [[noreturn]] void fail(const char* what) {
     std::fprintf(stderr, "replace_bench: %s\n", what);
     std::exit(1);
 }
 
-class Buffer {
-public:
-    explicit Buffer(std::uint64_t length) {
-        SAFEARRAYBOUND bound{static_cast<ULONG>(length), 0};
-        m_variant.parray = SafeArrayCreate(VT_UI1, 1, &bound);
-        if (m_variant.parray == nullptr) {
-            fail("cannot create the buffer");
-        }
-        m_variant.vt = VT_ARRAY | VT_UI1;
-    }
-    ~Buffer() { (void)VariantClear(&m_variant); }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-
-    VARIANT* variant() { return &m_variant; }
-    unsigned char* data() { return static_cast<unsigned char*>(m_variant.parray->pvData); }
-    [[nodiscard]] std::uint64_t length() const { return m_variant.parray->rgsabound[0].cElements; }
-
-private:
-    VARIANT m_variant;
-};
-
 // Every match of pattern counted with memmem over slices of the bytes, one thread per core.
 std::uint64_t countPerCore(const unsigned char* bytes, std::uint64_t length,
                            const unsigned char* pattern, std::size_t size) {
     const unsigned threads = bytegrid::searchThreads();
     std::atomic<std::uint64_t> count{0};
-    std::vector<std::thread> all;
-    for (unsigned i = 0; i < threads; ++i) {
-        all.emplace_back([&, i] {
-            const std::uint64_t begin = length * i / threads;
-            const std::uint64_t end = length * (i + 1) / threads; // of the starts
-            const std::uint64_t reach = std::min(length, end + size - 1);
-            std::uint64_t mine = 0;
-            std::uint64_t at = begin;
-            while (at < end) {
-                const void* hit = ::memmem(bytes + at, reach - at, pattern, size);
-                if (hit == nullptr) {
-                    break;
-                }
-                const auto found =
-                    static_cast<std::uint64_t>(static_cast<const unsigned char*>(hit) - bytes);
-                if (found >= end) {
-                    break;
-                }
-                ++mine;
-                at = found + size;
+    onEachThread(threads, [&](unsigned i) {
+        const std::uint64_t begin = length * i / threads;
+        const std::uint64_t end = length * (i + 1) / threads; // of the starts
+        const std::uint64_t reach = std::min(length, end + size - 1);
+        std::uint64_t mine = 0;
+        std::uint64_t at = begin;
+        while (at < end) {
+            const void* hit = ::memmem(bytes + at, reach - at, pattern, size);
+            if (hit == nullptr) {
+                break;
             }
-            count.fetch_add(mine);
-        });
-    }
-    for (std::thread& t : all) {
-        t.join();
-    }
+            const auto found =
+                static_cast<std::uint64_t>(static_cast<const unsigned char*>(hit) - bytes);
+            if (found >= end) {
+                break;
+            }
+            ++mine;
+            at = found + size;
+        }
+        count.fetch_add(mine);
+    });
     return count.load();
 }
 

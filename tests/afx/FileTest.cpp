@@ -21,17 +21,6 @@
 
 namespace {
 
-void WriteFile(const std::string& path, const std::string& content) {
-    std::ofstream(path, std::ios::binary) << content;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 // The exception that opening throws, or nullopt when the open succeeds.
 std::optional<CFileException> OpenError(const std::string& path, UINT flags) {
     try {

@@ -1,7 +1,10 @@
-// A fresh folder for a test's files, removed with everything in it afterwards.
+// A fresh folder for a test's files, removed with everything in it afterwards, and the whole-file
+// reads and writes the tests check with.
 #pragma once
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include <cstdlib>
@@ -30,3 +33,14 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+inline void WriteFile(const std::string& path, const std::string& content) {
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}

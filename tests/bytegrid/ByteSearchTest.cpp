@@ -18,14 +18,6 @@ namespace {
 
 using Bytes = std::vector<std::byte>;
 
-Bytes bytesOf(std::initializer_list<int> values) {
-    Bytes bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::byte>(v));
-    }
-    return bytes;
-}
-
 // Every start in [from, until) where the pattern matches, by plain comparison.
 std::vector<std::uint64_t> allStarts(const Bytes& bytes, const Bytes& pattern, std::uint64_t from,
                                      std::uint64_t until) {

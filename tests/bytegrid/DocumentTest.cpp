@@ -89,14 +89,6 @@ std::vector<unsigned char> contentOf(const Document& document) {
     return out;
 }
 
-std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
-    std::vector<std::byte> bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::byte>(v));
-    }
-    return bytes;
-}
-
 using Bytes = std::vector<unsigned char>;
 
 class DocumentEditing : public ::testing::Test {

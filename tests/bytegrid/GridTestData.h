@@ -1,4 +1,5 @@
-// Shared data of the grid's tests: an owner's buffer VARIANT and the template's state stream.
+// Shared data of the grid's tests: bytes written as numbers, an owner's buffer VARIANT and the
+// template's state stream.
 #pragma once
 
 #include "platform/ole/OleAuto.h"
@@ -10,6 +11,15 @@
 #include <vector>
 
 namespace bytegrid {
+
+// Bytes written as numbers, as a test reads them.
+inline std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
+    std::vector<std::byte> bytes;
+    for (const int v : values) {
+        bytes.push_back(static_cast<std::byte>(v));
+    }
+    return bytes;
+}
 
 // The persisted state a dialog template carries for the grid.
 inline constexpr std::array<unsigned char, 37> kTemplateState = {

@@ -15,14 +15,6 @@
 namespace bytegrid {
 namespace {
 
-std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
-    std::vector<std::byte> bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::byte>(v));
-    }
-    return bytes;
-}
-
 TEST(SearchText, FindTakesHexPairsOrQuotedText) {
     struct Case {
         const char* text;

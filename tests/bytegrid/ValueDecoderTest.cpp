@@ -1,6 +1,8 @@
 // The value inspector's conversions, both ways, in both byte orders.
 #include "bytegrid/ValueDecoder.h"
 
+#include "GridTestData.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,14 +10,6 @@
 
 namespace bytegrid {
 namespace {
-
-std::vector<std::byte> bytesOf(std::initializer_list<int> values) {
-    std::vector<std::byte> bytes;
-    for (const int v : values) {
-        bytes.push_back(static_cast<std::byte>(v));
-    }
-    return bytes;
-}
 
 std::vector<std::byte> reversed(std::vector<std::byte> bytes) {
     return {bytes.rbegin(), bytes.rend()};
