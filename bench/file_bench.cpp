@@ -16,7 +16,7 @@
 // MiB, default 1024] [folder, default /tmp]
 #include "BenchSupport.h"
 #include "app/DemoApp.h"
-#include "bytegrid/GridView.h"
+#include "bytegrid/gui/GridView.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 #include "platform/win/WidgetWindow.h"

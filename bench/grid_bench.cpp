@@ -15,9 +15,9 @@
 // their runs, the rest medians.
 // Usage: bench_grid_bench [repetitions, default 41] [paint: the paint figures only]
 #include "BenchSupport.h"
-#include "bytegrid/ByteSearch.h"
-#include "bytegrid/Document.h"
-#include "bytegrid/GridView.h"
+#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/Document.h"
+#include "bytegrid/gui/GridView.h"
 #include "platform/ole/OleAuto.h"
 
 #include <QApplication>

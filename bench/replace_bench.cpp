@@ -5,10 +5,10 @@
 // alternate.
 // Usage: bench_replace_bench [repetitions, default 5]
 #include "BenchSupport.h"
-#include "bytegrid/ByteSearch.h"
-#include "bytegrid/Document.h"
-#include "bytegrid/EditSession.h"
-#include "bytegrid/Layout.h"
+#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/Document.h"
+#include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/Layout.h"
 #include "platform/ole/OleAuto.h"
 
 #include <string.h>

@@ -5,9 +5,9 @@
 // states as the document's history must, from what each step would cost to keep.
 #pragma once
 
-#include "bytegrid/ByteSearch.h"
-#include "bytegrid/Document.h"
-#include "bytegrid/EditSession.h"
+#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/Document.h"
+#include "bytegrid/core/EditSession.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,7 +4,7 @@
 #include "DialogHarness.h"
 #include "RegistryScope.h"
 
-#include "bytegrid/GridDispid.h"
+#include "bytegrid/component/GridInterface.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 

@@ -4,8 +4,8 @@
 #include "DialogHarness.h"
 
 #include "afx/TempFolder.h"
-#include "bytegrid/GridPainter.h"
-#include "bytegrid/GridView.h"
+#include "bytegrid/gui/GridPainter.h"
+#include "bytegrid/gui/GridView.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 

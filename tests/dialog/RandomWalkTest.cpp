@@ -19,7 +19,7 @@
 #include "DialogHarness.h"
 
 #include "afx/TempFolder.h"
-#include "bytegrid/GridDispid.h"
+#include "bytegrid/component/GridInterface.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
 

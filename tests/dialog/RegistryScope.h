@@ -3,8 +3,8 @@
 #pragma once
 
 #include "RecordingComponent.h"
-#include "bytegrid/GridClsid.h"
-#include "bytegrid/GridComponent.h"
+#include "bytegrid/component/GridComponent.h"
+#include "bytegrid/component/GridInterface.h"
 
 #include <memory>
 

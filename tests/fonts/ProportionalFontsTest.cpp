@@ -2,7 +2,7 @@
 // with a fixed-pitch font of its own choosing, and the default row still fits.
 #include "DialogHarness.h"
 
-#include "bytegrid/GridView.h"
+#include "bytegrid/gui/GridView.h"
 #include "dialog/DemoDlg.h"
 
 #include <QApplication>

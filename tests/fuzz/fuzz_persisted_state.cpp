@@ -3,7 +3,7 @@
 // Save of the state agree byte for byte.
 #include "FuzzInput.h"
 
-#include "bytegrid/PersistedState.h"
+#include "bytegrid/component/PersistedState.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "RecordingComponent.h"
 
-#include "bytegrid/GridDispid.h"
+#include "bytegrid/component/GridInterface.h"
 #include "platform/win/WidgetWindow.h"
 
 #include <QWidget>

@@ -1,0 +1,430 @@
+#include "bytegrid/core/ByteSearch.h"
+
+#include "bytegrid/core/ByteLease.h"
+
+#include <sched.h>
+#include <string.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <limits>
+#include <mutex>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace bytegrid {
+
+namespace {
+
+constexpr std::uint64_t kBlockBytes = kSearchBlockBytes;
+// A range of fewer blocks is searched on the calling thread: starting threads would cost more.
+constexpr std::uint64_t kFewestThreadedBlocks = 4;
+constexpr unsigned kMostThreads = 64;
+constexpr auto kProgressInterval = std::chrono::milliseconds(20);
+// What findEach keeps of one block's matches before the calling thread takes the block over:
+// bounds its memory however many matches there are. Enough for a pattern met every few dozen
+// bytes, so that a replace of every match does not fall back to one thread for most blocks.
+constexpr std::size_t kMatchesKept = 65536;
+
+constexpr std::uint64_t kNone = std::numeric_limits<std::uint64_t>::max();
+
+// The start offsets a search may match at, [from, end), cut into blocks.
+struct Blocks {
+    std::uint64_t from = 0;
+    std::uint64_t end = 0;
+    std::uint64_t count = 0;
+
+    [[nodiscard]] std::uint64_t first(std::uint64_t i) const { return from + i * kBlockBytes; }
+    [[nodiscard]] std::uint64_t last(std::uint64_t i) const { // one past the block's last start
+        return std::min(end, first(i) + kBlockBytes);
+    }
+};
+
+std::optional<Blocks> blocksOf(std::uint64_t size, std::size_t patternSize, std::uint64_t from,
+                               std::uint64_t until) {
+    if (patternSize == 0 || patternSize > size) {
+        return std::nullopt;
+    }
+    const std::uint64_t end = std::min(until, size - patternSize + 1);
+    if (from >= end) {
+        return std::nullopt;
+    }
+    return Blocks{from, end, (end - from + kBlockBytes - 1) / kBlockBytes};
+}
+
+// The first of the starts [0, starts) of a two-byte pattern in bytes, which runs one byte past
+// them. memmem reads such a pattern a byte at a time; this compares sixteen starts at once.
+const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte first,
+                          std::byte second) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i seconds = _mm_set1_epi8(static_cast<char>(second));
+    for (; i + 16 <= starts; i += 16) {
+        const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i + 1));
+        const auto both = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_and_si128(_mm_cmpeq_epi8(here, firsts), _mm_cmpeq_epi8(next, seconds))));
+        if (both != 0) {
+            return bytes + i + std::countr_zero(both);
+        }
+    }
+#endif
+    for (; i < starts; ++i) {
+        if (bytes[i] == first && bytes[i + 1] == second) {
+            return bytes + i;
+        }
+    }
+    return nullptr;
+}
+
+// The first match starting in [first, last).
+std::optional<std::uint64_t> firstMatch(std::span<const std::byte> bytes,
+                                        std::span<const std::byte> pattern, std::uint64_t first,
+                                        std::uint64_t last) {
+    if (first >= last) {
+        return std::nullopt;
+    }
+    const std::byte* base = bytes.data();
+    const auto starts = static_cast<std::size_t>(last - first);
+    const void* hit = pattern.size() == 2 ? findPair(base + first, starts, pattern[0], pattern[1])
+                                          : ::memmem(base + first, starts + pattern.size() - 1,
+                                                     pattern.data(), pattern.size());
+    if (hit == nullptr) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(static_cast<const std::byte*>(hit) - base);
+}
+
+// The last match starting in [first, last): the pattern's last byte, found backwards with
+// memrchr, then the rest compared. A backward scan stops at the first candidate that matches.
+std::optional<std::uint64_t> lastMatch(std::span<const std::byte> bytes,
+                                       std::span<const std::byte> pattern, std::uint64_t first,
+                                       std::uint64_t last) {
+    const std::size_t tail = pattern.size() - 1;
+    const int lastByte = std::to_integer<int>(pattern.back());
+    const std::byte* base = bytes.data();
+    std::uint64_t end = last; // candidates start in [first, end)
+    while (end > first) {
+        const void* hit =
+            ::memrchr(base + first + tail, lastByte, static_cast<std::size_t>(end - first));
+        if (hit == nullptr) {
+            return std::nullopt;
+        }
+        const auto start =
+            static_cast<std::uint64_t>(static_cast<const std::byte*>(hit) - base) - tail;
+        if (std::memcmp(base + start, pattern.data(), tail) == 0) {
+            return start;
+        }
+        end = start;
+    }
+    return std::nullopt;
+}
+
+unsigned threadsFor(const Blocks& blocks) {
+    if (blocks.count < kFewestThreadedBlocks) {
+        return 0;
+    }
+    return static_cast<unsigned>(std::min<std::uint64_t>(searchThreads(), blocks.count));
+}
+
+// Hands out block indexes in order to workers, or runs them on the calling thread, and keeps
+// the calling thread listening: poll runs there between waits (after each block when inline),
+// and returning false ends the handing out. Returns when every claimed block is done.
+class BlockRun {
+public:
+    using Work = std::function<bool(std::uint64_t block)>; // false: no more blocks are needed
+    using Poll = std::function<bool()>;
+
+    BlockRun(std::uint64_t count, const std::stop_token& stop) : m_count(count), m_stop(stop) {}
+
+    // wakeEachBlock: the calling thread is woken after every block, not only now and then.
+    void run(unsigned threads, const Work& work, const Poll& poll, bool wakeEachBlock) {
+        if (threads == 0) {
+            for (std::uint64_t i = 0; i < m_count && !stopping(); ++i) {
+                if (!work(i) || !poll()) {
+                    break;
+                }
+            }
+            return;
+        }
+        std::vector<std::jthread> workers;
+        workers.reserve(threads);
+        try {
+            for (unsigned t = 0; t < threads; ++t) {
+                workers.emplace_back([&] { workLoop(work, wakeEachBlock); });
+            }
+        } catch (const std::system_error&) {
+            if (workers.empty()) { // no thread at all: the calling thread does it alone
+                run(0, work, poll, wakeEachBlock);
+                return;
+            }
+        }
+        const auto running = static_cast<unsigned>(workers.size());
+        bool listening = true;
+        std::unique_lock lock(m_mutex);
+        while (m_ended < running) {
+            m_wake.wait_for(lock, kProgressInterval, [&] { return m_ended == running || m_woken; });
+            m_woken = false;
+            lock.unlock();
+            if (listening && (!poll() || m_stop.stop_requested())) {
+                listening = false; // poll is not asked again once it said no
+                m_finished.store(true);
+            }
+            lock.lock();
+        }
+    }
+
+private:
+    [[nodiscard]] bool stopping() const { return m_finished.load() || m_stop.stop_requested(); }
+
+    void workLoop(const Work& work, bool wakeEachBlock) {
+        while (!stopping()) {
+            const std::uint64_t i = m_next.fetch_add(1);
+            if (i >= m_count) {
+                break;
+            }
+            if (!work(i)) {
+                m_finished.store(true);
+            }
+            if (wakeEachBlock) {
+                const std::lock_guard lock(m_mutex);
+                m_woken = true;
+                m_wake.notify_one();
+            }
+        }
+        const std::lock_guard lock(m_mutex);
+        ++m_ended;
+        m_wake.notify_one();
+    }
+
+    const std::uint64_t m_count;
+    const std::stop_token& m_stop;
+    std::atomic<std::uint64_t> m_next{0};
+    std::atomic<bool> m_finished{false};
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    unsigned m_ended = 0;
+    bool m_woken = false;
+};
+
+} // namespace
+
+unsigned searchThreads() {
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    int cores = 0;
+    if (::sched_getaffinity(0, sizeof cpus, &cpus) == 0) {
+        cores = CPU_COUNT(&cpus);
+    }
+    if (cores <= 0) {
+        cores = static_cast<int>(std::thread::hardware_concurrency());
+    }
+    return std::clamp(static_cast<unsigned>(cores), 1u, kMostThreads);
+}
+
+std::optional<std::uint64_t> findIn(std::span<const std::byte> bytes,
+                                    std::span<const std::byte> pattern, std::uint64_t from,
+                                    std::uint64_t until, SearchDirection direction,
+                                    const SearchControl& control) {
+    const std::optional<Blocks> blocks = blocksOf(bytes.size(), pattern.size(), from, until);
+    if (!blocks) {
+        return std::nullopt;
+    }
+    const bool forward = direction == SearchDirection::Forward;
+    // Forward the least offset found, backward the greatest; a block wholly after (before) it
+    // cannot hold a better one and is passed over.
+    std::atomic<std::uint64_t> best{kNone};
+    std::atomic<std::uint64_t> read{0};
+    bool stopped = false;
+    BlockRun run(blocks->count, control.stop);
+    const auto work = [&](std::uint64_t claimed) {
+        const std::uint64_t i = forward ? claimed : blocks->count - 1 - claimed;
+        const std::uint64_t first = blocks->first(i);
+        const std::uint64_t last = blocks->last(i);
+        const std::uint64_t known = best.load();
+        if (known != kNone && (forward ? first > known : last <= known)) {
+            return false;
+        }
+        const std::optional<std::uint64_t> found = forward ? firstMatch(bytes, pattern, first, last)
+                                                           : lastMatch(bytes, pattern, first, last);
+        read.fetch_add(last - first + pattern.size() - 1);
+        if (found) {
+            std::uint64_t expected = best.load();
+            while ((expected == kNone || (forward ? *found < expected : *found > expected)) &&
+                   !best.compare_exchange_weak(expected, *found)) {
+            }
+            return false; // blocks claimed after this one hold no better match
+        }
+        return true;
+    };
+    const auto poll = [&] {
+        if (control.stop.stop_requested() || (control.progress && !control.progress(read.load()))) {
+            stopped = true;
+            return false;
+        }
+        return true;
+    };
+    const unsigned threads = threadsFor(*blocks);
+    run.run(threads, work, poll, false);
+    if (threads != 0 && !stopped && best.load() == kNone) {
+        (void)poll(); // the last blocks were read too
+    }
+    if (stopped || control.stop.stop_requested() || best.load() == kNone) {
+        return std::nullopt;
+    }
+    return best.load();
+}
+
+bool findEach(std::span<const std::byte> bytes, std::span<const std::byte> pattern,
+              std::uint64_t from, std::uint64_t until, const MatchSink& onMatch,
+              const SearchControl& control) {
+    const std::optional<Blocks> blocks = blocksOf(bytes.size(), pattern.size(), from, until);
+    if (!blocks) {
+        return true;
+    }
+    const std::uint64_t length = pattern.size();
+    // Each block's matches as a scan from its first start finds them, up to kMatchesKept; a
+    // block whose list is full goes on from resume.
+    struct Found {
+        std::vector<std::uint64_t> matches;
+        std::uint64_t resume = kNone;
+        std::atomic<bool> done{false};
+    };
+    std::vector<Found> found(static_cast<std::size_t>(blocks->count));
+    std::atomic<std::uint64_t> read{0};
+    const auto work = [&](std::uint64_t i) {
+        Found& block = found[static_cast<std::size_t>(i)];
+        const std::uint64_t last = blocks->last(i);
+        std::uint64_t at = blocks->first(i);
+        try {
+            while (const std::optional<std::uint64_t> match =
+                       firstMatch(bytes, pattern, at, last)) {
+                if (block.matches.size() == kMatchesKept) {
+                    block.resume = at;
+                    break;
+                }
+                block.matches.push_back(*match);
+                at = *match + length;
+            }
+        } catch (const std::bad_alloc&) {
+            block.matches.clear();
+            block.resume = blocks->first(i); // the calling thread scans it all
+        }
+        read.fetch_add(last - blocks->first(i) + length - 1);
+        block.done.store(true);
+        return true;
+    };
+
+    std::uint64_t next = from; // the earliest start the next match may have
+    std::uint64_t merged = 0;  // blocks whose matches have been told
+    bool ended = false;        // onMatch said so
+    bool stopped = false;
+    std::optional<std::chrono::steady_clock::time_point> lastProgress; // none: never heard
+    const auto tell = [&](std::uint64_t match) {
+        next = match + length;
+        if (!onMatch(match)) {
+            ended = true;
+        }
+        return !ended;
+    };
+    enum class Scan { Ended, InStep, Exhausted };
+    // Scans [at, last) on the calling thread, telling each match, until one is kept[index] (from
+    // there on the block's own list holds) or none is left.
+    const auto scan = [&](std::uint64_t at, std::uint64_t last,
+                          const std::vector<std::uint64_t>& kept, std::size_t& index) {
+        while (const std::optional<std::uint64_t> match = firstMatch(bytes, pattern, at, last)) {
+            while (index < kept.size() && kept[index] < *match) {
+                ++index;
+            }
+            if (index < kept.size() && kept[index] == *match) {
+                return Scan::InStep;
+            }
+            if (!tell(*match)) {
+                return Scan::Ended;
+            }
+            at = next;
+        }
+        return Scan::Exhausted;
+    };
+    const auto mergeBlock = [&](std::uint64_t i) {
+        Found& block = found[static_cast<std::size_t>(i)];
+        const std::uint64_t last = blocks->last(i);
+        std::size_t index = 0;
+        // A match of the block before may run into this one: the block's own list, made from
+        // its first start, holds again only from a match that a scan from next also finds.
+        if (next > blocks->first(i)) {
+            const Scan scanned = scan(next, last, block.matches, index);
+            if (scanned != Scan::InStep) {
+                return scanned == Scan::Exhausted;
+            }
+        }
+        for (; index < block.matches.size(); ++index) {
+            if (!tell(block.matches[index])) {
+                return false;
+            }
+        }
+        if (block.resume != kNone) {
+            const std::vector<std::uint64_t> none;
+            std::size_t at = 0;
+            if (scan(std::max(next, block.resume), last, none, at) == Scan::Ended) {
+                return false;
+            }
+        }
+        std::vector<std::uint64_t>().swap(block.matches);
+        return true;
+    };
+    const auto listen = [&](bool always) {
+        while (merged < blocks->count && found[static_cast<std::size_t>(merged)].done.load()) {
+            if (!mergeBlock(merged)) {
+                return false;
+            }
+            ++merged;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (control.stop.stop_requested()) {
+            stopped = true;
+        } else if (control.progress &&
+                   (always || !lastProgress || now - *lastProgress >= kProgressInterval)) {
+            lastProgress = now;
+            stopped = !control.progress(read.load());
+        }
+        return !stopped;
+    };
+    BlockRun run(blocks->count, control.stop);
+    run.run(
+        threadsFor(*blocks), work, [&] { return listen(false); }, true);
+    if (!ended && !stopped) {
+        (void)listen(true); // the blocks that ended after the last wait, and all that was read
+    }
+    return !stopped && !control.stop.stop_requested();
+}
+
+std::optional<std::uint64_t> findBytes(const Document& document, std::span<const std::byte> pattern,
+                                       std::uint64_t from, std::uint64_t until,
+                                       const SearchProgress& progress) {
+    const ByteLease lease = document.lend();
+    return findIn(lease.bytes(), pattern, from, until, SearchDirection::Forward,
+                  SearchControl{{}, progress});
+}
+
+std::optional<std::uint64_t> findBytesBefore(const Document& document,
+                                             std::span<const std::byte> pattern,
+                                             std::uint64_t before, std::uint64_t from,
+                                             const SearchProgress& progress) {
+    const ByteLease lease = document.lend();
+    return findIn(lease.bytes(), pattern, from, before, SearchDirection::Backward,
+                  SearchControl{{}, progress});
+}
+
+} // namespace bytegrid

@@ -1,0 +1,301 @@
+#include "bytegrid/core/Document.h"
+
+#include "bytegrid/core/ArraySplice.h"
+
+#include <algorithm>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace bytegrid {
+
+SAFEARRAY* Document::array() const {
+    return byteArrayOf(m_owner);
+}
+
+void Document::attach(VARIANT* owner) {
+    m_owner = owner;
+    m_history.clear();
+    m_cleanState = m_history.state();
+    m_changes.clear();
+    ++m_generation;
+    remember();
+}
+
+bool Document::hasBuffer() const {
+    return array() != nullptr;
+}
+
+std::uint64_t Document::length() const {
+    return lengthOf(array());
+}
+
+std::size_t Document::read(std::uint64_t offset, std::span<std::byte> out) const {
+    SAFEARRAY* a = array();
+    return a == nullptr ? 0 : readArray(a, offset, out);
+}
+
+std::optional<std::byte> Document::byteAt(std::uint64_t offset) const {
+    std::byte value{};
+    if (read(offset, std::span(&value, 1)) != 1) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void Document::remember() {
+    m_knownArray = array();
+    m_knownLength = lengthOf(m_knownArray);
+}
+
+void Document::noticeOwnerChanges() {
+    const SAFEARRAY* now = array();
+    if (now == m_knownArray && lengthOf(now) == m_knownLength) {
+        return;
+    }
+    const bool clean = !isModified();
+    m_history.clear();
+    if (clean) {
+        m_cleanState = m_history.state();
+    }
+    m_changes.clear(); // offsets into content that is gone
+    ++m_generation;
+    remember();
+}
+
+std::uint64_t Document::generation() {
+    noticeOwnerChanges();
+    return m_generation;
+}
+
+void Document::setModified(bool modified) {
+    if (modified) {
+        m_cleanState.reset();
+    } else {
+        m_cleanState = m_history.state();
+        m_history.seal(); // typing on must not change the clean state's step
+        m_changes.clear();
+    }
+}
+
+void Document::setHistoryBudget(std::optional<std::uint64_t> bytes) {
+    m_fixedBudget = bytes;
+    m_history.setBudget(historyBudget());
+}
+
+std::uint64_t Document::historyBudget() const {
+    if (m_fixedBudget) {
+        return *m_fixedBudget;
+    }
+    return std::max(kMinHistoryBudget, std::min(kMaxHistoryBudget, length()));
+}
+
+void Document::record(EditStep step, Merge merge) {
+    m_history.setBudget(historyBudget());
+    m_lastEditKept = m_history.record(std::move(step), merge);
+}
+
+Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
+                                      std::span<const std::byte> bytes, Merge merge) {
+    noticeOwnerChanges();
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return Error{"there is no buffer to edit"};
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (offset > length || count > length - offset) {
+        return Error{"cannot replace " + std::to_string(count) + " bytes at offset " +
+                     std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    if (EditHistory::costOf(count, bytes.size()) > historyBudget()) {
+        // Too large to undo: no copy of the removed bytes is made at all.
+        Expected<Done> done = spliceArray(a, offset, count, bytes);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        m_history.clear();
+        m_lastEditKept = false;
+        m_changes.splice(offset, count, bytes.size());
+        return ByteRange{offset, offset + bytes.size()};
+    }
+    EditStep step;
+    step.offset = offset;
+    try {
+        step.removed.resize(static_cast<std::size_t>(count));
+        step.inserted.assign(bytes.begin(), bytes.end());
+    } catch (const std::bad_alloc&) {
+        return Error{"cannot keep the " + std::to_string(count + bytes.size()) +
+                     " bytes that undo would need: not enough memory"};
+    }
+    (void)readArray(a, offset, step.removed);
+    Expected<Done> done = spliceArray(a, offset, step.removed, step.inserted);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    record(std::move(step), merge);
+    m_changes.splice(offset, count, bytes.size());
+    return ByteRange{offset, offset + bytes.size()};
+}
+
+Expected<ByteRange> Document::overwrite(std::uint64_t offset, std::span<const std::byte> bytes,
+                                        Merge merge) {
+    const std::uint64_t length = this->length();
+    const std::uint64_t count =
+        offset <= length ? std::min<std::uint64_t>(bytes.size(), length - offset) : 0;
+    return replace(offset, count, bytes, merge);
+}
+
+Expected<ByteRange> Document::insert(std::uint64_t offset, std::span<const std::byte> bytes,
+                                     Merge merge) {
+    return replace(offset, 0, bytes, merge);
+}
+
+Expected<ByteRange> Document::erase(std::uint64_t offset, std::uint64_t count, Merge merge) {
+    return replace(offset, count, {}, merge);
+}
+
+namespace {
+
+// From the first place to the end of the last one's new bytes, in the content after the change.
+ByteRange spanOf(const Places& places, std::uint64_t removed, std::uint64_t inserted) {
+    const std::size_t last = places.first.size() - 1;
+    const std::uint64_t lastAfter = places.at(last) + (inserted - removed) * last;
+    return ByteRange{places.at(0), lastAfter + inserted};
+}
+
+} // namespace
+
+Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
+                                          std::span<const std::byte> removed,
+                                          std::span<const std::byte> inserted) {
+    noticeOwnerChanges();
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return Error{"there is no buffer to edit"};
+    }
+    if (offsets.empty()) {
+        return Error{"there is nothing to replace"};
+    }
+    const Places places{offsets, 0};
+    if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
+        Expected<Done> done = spliceEach(a, places, removed, inserted);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        m_history.clear();
+        m_lastEditKept = false;
+        m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+        return spanOf(places, removed.size(), inserted.size());
+    }
+    EditStep step;
+    step.offset = offsets.front();
+    try {
+        step.removed.assign(removed.begin(), removed.end());
+        step.inserted.assign(inserted.begin(), inserted.end());
+    } catch (const std::bad_alloc&) {
+        return Error{"cannot keep the " + std::to_string(removed.size() + inserted.size()) +
+                     " bytes that undo would need: not enough memory"};
+    }
+    Expected<Done> done = spliceEach(a, places, removed, inserted);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    const ByteRange span = spanOf(places, removed.size(), inserted.size());
+    m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+    step.places = std::move(offsets); // the step keeps the places themselves, not a copy
+    record(std::move(step), Merge::Separate);
+    return span;
+}
+
+Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return Error{"there is no buffer to edit"};
+    }
+    const std::vector<std::byte>& now = reverse ? step.inserted : step.removed;
+    const std::vector<std::byte>& then = reverse ? step.removed : step.inserted;
+    if (!step.places.empty()) {
+        const EditHistory::Extent change =
+            reverse ? EditHistory::revertedBy(step) : EditHistory::madeBy(step);
+        const Places places{change.places, change.drift};
+        Expected<Done> done = spliceEach(a, places, now, then);
+        if (!done) {
+            return done.error();
+        }
+        remember();
+        return spanOf(places, now.size(), then.size());
+    }
+    Expected<Done> done = spliceArray(a, step.offset, now, then);
+    if (!done) {
+        return done.error();
+    }
+    remember();
+    return ByteRange{step.offset, step.offset + then.size()};
+}
+
+void Document::mark(const EditHistory::Extent& change) {
+    if (change.places.empty()) {
+        m_changes.splice(change.offset, change.removed, change.inserted);
+    } else {
+        m_changes.spliceEach(change.places, change.drift, change.removed, change.inserted);
+    }
+}
+
+void Document::markAgain(const EditHistory::Extent& extent) {
+    // Replaying costs a pass over the marks per step; past this many steps the marks only
+    // follow the change, as when there is no clean state.
+    constexpr std::size_t kMostReplayed = 4096;
+    if (m_cleanState) {
+        std::optional<std::vector<EditHistory::Extent>> path;
+        try {
+            path = m_history.pathFrom(*m_cleanState);
+        } catch (const std::bad_alloc&) {
+        }
+        if (path && path->size() <= kMostReplayed) {
+            m_changes.clear();
+            for (const EditHistory::Extent& step : *path) {
+                mark(step);
+            }
+            return;
+        }
+    }
+    mark(extent);
+}
+
+Expected<ByteRange> Document::undo() {
+    noticeOwnerChanges();
+    m_history.seal(); // even when there is nothing to undo, the typing run ends here
+    const EditStep* step = m_history.undoStep();
+    if (step == nullptr) {
+        return Error{"there is nothing to undo"};
+    }
+    const EditHistory::Extent reverted = EditHistory::revertedBy(*step);
+    Expected<ByteRange> range = apply(*step, true);
+    if (range) {
+        m_history.undone();
+        markAgain(reverted);
+    }
+    return range;
+}
+
+Expected<ByteRange> Document::redo() {
+    noticeOwnerChanges();
+    m_history.seal();
+    const EditStep* step = m_history.redoStep();
+    if (step == nullptr) {
+        return Error{"there is nothing to redo"};
+    }
+    const EditHistory::Extent made = EditHistory::madeBy(*step);
+    Expected<ByteRange> range = apply(*step, false);
+    if (range) {
+        m_history.redone();
+        markAgain(made);
+    }
+    return range;
+}
+
+} // namespace bytegrid

@@ -1,0 +1,126 @@
+// The buffer the grid shows and edits. The owner hands over a reference to its own VARIANT,
+// which holds a one-dimensional VT_ARRAY | VT_UI1 or nothing; the owner may replace or resize
+// that array at any time, so every access reads the VARIANT again and no data pointer is ever
+// kept. Anything else in the VARIANT reads as no buffer, which cannot be edited. Reads cannot
+// go past the end: they are clamped to the length the array has at the time of the read.
+//
+// Every edit lands in the owner's array at once (a change of length through SafeArrayRedim),
+// and is recorded in the undo history. Modified: the content differs from the clean state,
+// which is the state at attach and wherever setModified(false) was last called; undo or redo
+// back to it clears Modified again. setModified(true) leaves no clean state to return to.
+//
+// The bytes written since the clean state are marked (changes()). Undo and redo work the marks
+// out again from the steps between the clean state and now, so bytes put back as they were lose
+// their marks; with no clean state to count from they only follow the edits.
+//
+// The history's budget is by default the buffer's size, but at least kMinHistoryBudget and at
+// most kMaxHistoryBudget. An edit larger than the budget is made without keeping its bytes: it
+// forgets the history and cannot be undone (lastEditKept() says so). Once the clean state is
+// forgotten, Modified stays TRUE until the next setModified(false).
+#pragma once
+
+#include "bytegrid/core/ByteLease.h"
+#include "bytegrid/core/ByteRange.h"
+#include "bytegrid/core/ChangeMarks.h"
+#include "bytegrid/core/EditHistory.h"
+#include "bytegrid/core/Expected.h"
+#include "platform/ole/OleAuto.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace bytegrid {
+
+class Document {
+public:
+    using Merge = EditHistory::Kind;
+
+    static constexpr std::uint64_t kMinHistoryBudget = std::uint64_t{64} << 20;
+    static constexpr std::uint64_t kMaxHistoryBudget = std::uint64_t{512} << 20;
+
+    Document() = default;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // owner may be null (detached). The owner keeps the VARIANT alive while attached. Starts
+    // a new history, not modified.
+    void attach(VARIANT* owner);
+    [[nodiscard]] const VARIANT* owner() const { return m_owner; }
+    // The owner holds an array of bytes (perhaps empty), so there is something to edit.
+    [[nodiscard]] bool hasBuffer() const;
+
+    [[nodiscard]] std::uint64_t length() const;
+    // Copies the bytes from offset on into out, as many as the buffer has; returns how many.
+    std::size_t read(std::uint64_t offset, std::span<std::byte> out) const;
+    [[nodiscard]] std::optional<std::byte> byteAt(std::uint64_t offset) const;
+    // The bytes in place, read-only, for a long read such as a search: while the lease lives
+    // the array is locked, so every edit is refused and the owner cannot resize it either.
+    [[nodiscard]] ByteLease lend() const { return ByteLease(array()); }
+
+    // Edits. Each returns the range the new bytes occupy, or why nothing was changed. offset
+    // may be the length (the end); overwrite extends the buffer when it runs past the end.
+    Expected<ByteRange> replace(std::uint64_t offset, std::uint64_t count,
+                                std::span<const std::byte> bytes, Merge merge = Merge::Separate);
+    Expected<ByteRange> overwrite(std::uint64_t offset, std::span<const std::byte> bytes,
+                                  Merge merge = Merge::Separate);
+    Expected<ByteRange> insert(std::uint64_t offset, std::span<const std::byte> bytes,
+                               Merge merge = Merge::Separate);
+    Expected<ByteRange> erase(std::uint64_t offset, std::uint64_t count,
+                              Merge merge = Merge::Separate);
+    // At each of offsets (rising, apart by the removed length at least), the bytes removed,
+    // which must be there, give way to inserted: one pass over the buffer and one undo step
+    // that keeps only the places. Returns the range from the first place to the end of the
+    // last replacement.
+    Expected<ByteRange> replaceEach(std::vector<std::uint64_t> offsets,
+                                    std::span<const std::byte> removed,
+                                    std::span<const std::byte> inserted);
+
+    [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
+    [[nodiscard]] bool canRedo() const { return m_history.canRedo(); }
+    // Each returns the range the restored bytes occupy.
+    Expected<ByteRange> undo();
+    Expected<ByteRange> redo();
+    // The next typing edit starts an undo step of its own.
+    void sealEdit() { m_history.seal(); }
+    [[nodiscard]] const EditHistory& history() const { return m_history; }
+    // A fixed budget instead of the one that follows the buffer's size; nothing goes back to it.
+    void setHistoryBudget(std::optional<std::uint64_t> bytes);
+    [[nodiscard]] std::uint64_t historyBudget() const;
+    // Whether the last edit can be undone; false when it was too large for the history.
+    [[nodiscard]] bool lastEditKept() const { return m_lastEditKept; }
+
+    [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
+    void setModified(bool modified);
+    [[nodiscard]] const ChangeMarks& changes() const { return m_changes; }
+
+    // Counts attaches and the owner's changes behind the grid's back (another array, another
+    // length), which also end the history: its steps belong to the old content.
+    [[nodiscard]] std::uint64_t generation();
+
+private:
+    [[nodiscard]] SAFEARRAY* array() const;
+    void noticeOwnerChanges();
+    void remember();
+    Expected<ByteRange> apply(const EditStep& step, bool reverse);
+    // Records a change made, under the budget for the length now.
+    void record(EditStep step, Merge merge);
+    // After an undo or redo that made the change extent.
+    void markAgain(const EditHistory::Extent& extent);
+    void mark(const EditHistory::Extent& change);
+
+    VARIANT* m_owner = nullptr;
+    EditHistory m_history;
+    std::optional<EditHistory::StateId> m_cleanState = m_history.state();
+    ChangeMarks m_changes;
+    std::uint64_t m_generation = 0;
+    std::optional<std::uint64_t> m_fixedBudget;
+    bool m_lastEditKept = true;
+    // What the last look at the owner found.
+    const SAFEARRAY* m_knownArray = nullptr;
+    std::uint64_t m_knownLength = 0;
+};
+
+} // namespace bytegrid

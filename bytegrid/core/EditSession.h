@@ -1,0 +1,150 @@
+// What the user does to the grid, free of widgets: the cursor (a place in the hex or ASCII
+// column), the selection, overwrite or insert mode, and the commands of the keys, the mouse and
+// the context menu carried out on the document. The view and its controllers only translate
+// input into these calls and paint the state they leave.
+//
+// Typing: a hex digit sets the digit under the cursor and moves on; in insert mode the high
+// digit inserts a byte before the cursor. A printable character (0x20..0x7E) in the ASCII
+// column replaces, or in insert mode inserts, a byte. At the append place both add to the end
+// (for words, the missing bytes of the unit become zeros). Typing first takes the place of a
+// selection: insert mode removes it, overwrite mode types from its start. Runs of typing,
+// Delete and Backspace undo as one step; every other command closes the step.
+//
+// A refused command leaves everything as it was and says why in message(), which the next
+// command clears.
+#pragma once
+
+#include "bytegrid/core/ByteRange.h"
+#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/CursorMotion.h"
+#include "bytegrid/core/Document.h"
+#include "bytegrid/core/Expected.h"
+#include "bytegrid/core/GridPosition.h"
+#include "bytegrid/core/Layout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace bytegrid {
+
+class EditSession {
+public:
+    // The most a copy takes, so that a copy of a huge selection fails rather than exhausts
+    // memory (a hex text is three times as long).
+    static constexpr std::uint64_t kMaxCopyBytes = std::uint64_t{64} << 20;
+    // The most matches one Replace All replaces: their places are held until the change is made
+    // (8 bytes each, and as much again for undo), so that a short pattern in a huge buffer is
+    // refused rather than exhausts memory.
+    static constexpr std::uint64_t kMostReplaced = std::uint64_t{64} << 20;
+
+    EditSession(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout);
+    EditSession(const EditSession&) = delete;
+    EditSession& operator=(const EditSession&) = delete;
+
+    // Catches up with the document and the layout: after an attach, or when the owner changed
+    // the array, the cursor starts again at offset 0; a place the buffer no longer has is
+    // clamped. Every command does this first; the view does it before it paints.
+    void sync();
+
+    [[nodiscard]] const GridPosition& cursor() const { return m_cursor; }
+    // The selected bytes; nothing when the selection is empty.
+    [[nodiscard]] std::optional<ByteRange> selection() const;
+    [[nodiscard]] bool insertMode() const { return m_insertMode; }
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly);
+    [[nodiscard]] const std::string& message() const { return m_message; }
+    [[nodiscard]] const Document& document() const { return *m_document; }
+    [[nodiscard]] const Layout& layout() const { return *m_layout; }
+
+    // Navigation; extend (Shift) moves the selection's end instead, from the cursor.
+    void move(Motion motion, bool extend, std::uint64_t pageRows = 1);
+    // A click at a valid place; extend (Shift+click) selects from the anchor to there.
+    void moveTo(const GridPosition& place, bool extend);
+    // A drag from the last click: selects the bytes from there to this one, both included.
+    void dragTo(const GridPosition& place);
+    void selectAll();
+    // Between the hex and the ASCII column, at the same byte.
+    bool switchArea();
+    // Selects the next match of bytes after the selection's start (or from the cursor on),
+    // from the start again when there is none further on; false when there is none at all.
+    // progress hears the bytes read so far, at most about the buffer's length; when it stops
+    // the search, nothing changes and the status row says so.
+    bool find(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
+    // The same backwards: the last match before the selection (or the cursor), from the end
+    // again when there is none further back.
+    bool findPrevious(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
+    // Replace: the selection, when it is a match of pattern, gives way to replacement, and the
+    // next match after it is selected (going round the end, as find does); a selection that is
+    // no match is left as it is and the next match selected instead. False when nothing was
+    // replaced.
+    bool replaceSelection(const std::vector<std::byte>& pattern,
+                          std::span<const std::byte> replacement,
+                          const SearchProgress& progress = {});
+    // Replace All: every match of pattern from the start of the buffer to its end, without
+    // overlaps, gives way to replacement in one pass and one undo step; the status row says how
+    // many. The count, or nothing when none was found, the search was stopped, there are more
+    // than most, or the buffer would grow past its bound (then nothing changes).
+    std::optional<std::uint64_t> replaceAll(const std::vector<std::byte>& pattern,
+                                            std::span<const std::byte> replacement,
+                                            const SearchProgress& progress = {},
+                                            std::uint64_t most = kMostReplaced);
+    // The cursor to offset, which may be the end; false when the buffer is shorter.
+    bool goTo(std::uint64_t offset);
+    void toggleInsertMode();
+
+    // Edits; false when refused (or when there was nothing to do).
+    bool typeHexDigit(int value);
+    bool typeCharacter(char character);
+    bool deleteForward();  // the selection, or the byte at the cursor
+    bool deleteBackward(); // the selection, or the byte before the cursor
+    bool eraseSelection();
+    // Replaces the selection, or inserts (insert mode) or overwrites from the cursor,
+    // extending the buffer as far as needed; the cursor goes after the pasted bytes.
+    bool paste(std::span<const std::byte> bytes);
+    // Overwrites bytes from the cursor's byte on, as one undo step, leaving the cursor and the
+    // selection where they are; refused when they would run past the end, so that a typed value
+    // never grows the buffer.
+    bool writeAtCursor(std::span<const std::byte> bytes);
+    bool undo();
+    bool redo();
+    [[nodiscard]] bool canUndo() const { return !m_readOnly && m_document->canUndo(); }
+    [[nodiscard]] bool canRedo() const { return !m_readOnly && m_document->canRedo(); }
+    [[nodiscard]] bool canEdit() const { return !m_readOnly && m_document->hasBuffer(); }
+
+    // The bytes of the selection, for a copy; an error when nothing is selected or the
+    // selection is longer than limit.
+    [[nodiscard]] Expected<std::vector<std::byte>>
+    selectedBytes(std::uint64_t limit = kMaxCopyBytes) const;
+    // Says why something outside the session failed (the clipboard), until the next command.
+    void report(std::string message) { m_message = std::move(message); }
+
+private:
+    void begin(); // a command: sync, clear the message
+    [[nodiscard]] bool refuse(const std::string& message);
+    [[nodiscard]] bool checkEditable();
+    // Makes room for typing where the selection is; false when that failed.
+    [[nodiscard]] bool replaceSelectionForTyping();
+    [[nodiscard]] std::uint64_t edge() const; // the cursor's edge between bytes, 0 .. length
+    void place(const GridPosition& p);        // moves the cursor, dropping the selection
+    void afterEdit();
+    // Selects what a search found, or says why nothing.
+    bool showFound(std::optional<std::uint64_t> found, bool wrapped,
+                   const std::vector<std::byte>& bytes, const char* wrappedNote);
+
+    std::shared_ptr<Document> m_document;
+    std::shared_ptr<Layout> m_layout;
+    GridPosition m_cursor;
+    std::optional<std::uint64_t> m_anchor; // the fixed end of the selection
+    std::optional<GridPosition> m_dragOrigin;
+    bool m_insertMode = false;
+    bool m_readOnly = false;
+    std::string m_message;
+    std::uint64_t m_generation = 0;
+};
+
+} // namespace bytegrid

@@ -1,0 +1,304 @@
+#include "bytegrid/gui/GridAccessible.h"
+
+#include "bytegrid/core/SpokenRow.h"
+#include "bytegrid/gui/GridPainter.h"
+#include "bytegrid/gui/GridView.h"
+
+#include <QAccessible>
+#include <QScrollBar>
+
+#include <cstdio>
+#include <utility>
+
+namespace bytegrid {
+namespace {
+
+QAccessibleInterface* gridFactory(const QString&, QObject* object) {
+    if (auto* view = qobject_cast<GridView*>(object)) {
+        return new GridAccessible(view); // owned by Qt's accessibility cache
+    }
+    return nullptr;
+}
+
+// What the reader was last told of a view, so that only changes are told again.
+class SpokenState final : public QObject {
+public:
+    explicit SpokenState(QObject* view) : QObject(view) {}
+
+    bool known = false;
+    GridPosition cursor;
+    std::uint64_t row = 0;
+    QString text;
+    std::optional<TextSpan> selection;
+    QVariant value;
+};
+
+GridAnnouncementSink announcementSink = nullptr;
+
+void announce(QAccessibleEvent& event) {
+    if (announcementSink) {
+        announcementSink(&event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+SpokenState* stateOf(GridView* view) {
+    for (QObject* child : view->children()) {
+        if (auto* state = dynamic_cast<SpokenState*>(child)) {
+            return state;
+        }
+    }
+    return new SpokenState(view); // owned by the view
+}
+
+bool hasText(const GridView& view) {
+    return view.document().hasBuffer();
+}
+
+std::uint64_t cursorRow(const GridView& view) {
+    return view.session().layout().rowOf(view.session().cursor().offset);
+}
+
+std::optional<TextSpan> selectionInRow(const GridView& view) {
+    const std::optional<ByteRange> selected = view.session().selection();
+    if (!hasText(view) || !selected) {
+        return std::nullopt;
+    }
+    return spokenSelection(view.session().layout(), cursorRow(view), *selected,
+                           view.session().cursor().area);
+}
+
+QVariant unitValue(const GridView& view) {
+    const Layout& layout = view.session().layout();
+    const auto unitBytes = static_cast<std::uint64_t>(layout.unitBytes());
+    const std::uint64_t start = view.session().cursor().offset / unitBytes * unitBytes;
+    std::byte bytes[4] = {};
+    const std::size_t count =
+        view.document().read(start, std::span(bytes).first(static_cast<std::size_t>(unitBytes)));
+    if (!hasText(view) || count == 0) {
+        return {};
+    }
+    qulonglong value = 0;
+    for (std::size_t i = count; i-- > 0;) { // little-endian, as the view shows it
+        value = value << 8 | std::to_integer<unsigned>(bytes[i]);
+    }
+    return value;
+}
+
+QString spokenText(const GridView& view) {
+    if (!hasText(view)) {
+        return {};
+    }
+    return QString::fromStdString(spokenRowText(view.document(), view.session().layout(),
+                                                cursorRow(view), view.appearance().upperCaseHex));
+}
+
+} // namespace
+
+std::string accessibleValueOf(const GridView& view) {
+    const Document& document = view.document();
+    if (!document.hasBuffer()) {
+        return "No buffer";
+    }
+    const std::uint64_t offset = view.session().cursor().offset;
+    char text[96];
+    if (const std::optional<std::byte> value = document.byteAt(offset)) {
+        std::snprintf(text, sizeof text, "Offset %08llX (%llu), value %02X",
+                      static_cast<unsigned long long>(offset),
+                      static_cast<unsigned long long>(offset), std::to_integer<unsigned>(*value));
+    } else {
+        std::snprintf(text, sizeof text, "Offset %08llX (%llu), end of the buffer",
+                      static_cast<unsigned long long>(offset),
+                      static_cast<unsigned long long>(offset));
+    }
+    return text;
+}
+
+GridAccessible::GridAccessible(GridView* view)
+    : QAccessibleWidget(view, QAccessible::EditableText, QStringLiteral("Byte grid")) {}
+
+GridView* GridAccessible::view() const {
+    return static_cast<GridView*>(widget());
+}
+
+QString GridAccessible::rowText() const {
+    return spokenText(*view());
+}
+
+QString GridAccessible::text(QAccessible::Text t) const {
+    switch (t) {
+    case QAccessible::Value:
+        return QString::fromStdString(accessibleValueOf(*view()));
+    case QAccessible::Description:
+        switch (view()->session().layout().unitSize()) {
+        case UnitSize::Byte:
+            return QStringLiteral("Bytes");
+        case UnitSize::Word:
+            return QStringLiteral("Words");
+        case UnitSize::DoubleWord:
+            return QStringLiteral("Double words");
+        }
+        return {};
+    default:
+        return QAccessibleWidget::text(t);
+    }
+}
+
+void* GridAccessible::interface_cast(QAccessible::InterfaceType type) {
+    switch (type) {
+    case QAccessible::TextInterface:
+        return static_cast<QAccessibleTextInterface*>(this);
+    case QAccessible::ValueInterface:
+        return static_cast<QAccessibleValueInterface*>(this);
+    default:
+        return QAccessibleWidget::interface_cast(type);
+    }
+}
+
+void GridAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {
+    const std::optional<TextSpan> span = selectionInRow(*view());
+    const bool has = span && selectionIndex == 0;
+    *startOffset = has ? span->start : 0;
+    *endOffset = has ? span->end : 0;
+}
+
+int GridAccessible::selectionCount() const {
+    return selectionInRow(*view()) ? 1 : 0;
+}
+
+int GridAccessible::cursorPosition() const {
+    if (!hasText(*view())) {
+        return 0;
+    }
+    return spokenPositionOf(view()->session().layout(), view()->session().cursor());
+}
+
+void GridAccessible::setCursorPosition(int position) {
+    GridView* grid = view();
+    if (!hasText(*grid)) {
+        return;
+    }
+    if (const std::optional<GridPosition> place =
+            placeAtSpoken(grid->session().layout(), cursorRow(*grid), position)) {
+        grid->session().moveTo(*place, false);
+        grid->showCursor();
+        grid->viewport()->update();
+        AnnounceGridChange(grid);
+    }
+}
+
+QString GridAccessible::text(int startOffset, int endOffset) const {
+    const QString row = rowText();
+    startOffset = std::clamp(startOffset, 0, static_cast<int>(row.size()));
+    endOffset = endOffset < 0 ? static_cast<int>(row.size())
+                              : std::clamp(endOffset, startOffset, static_cast<int>(row.size()));
+    return row.mid(startOffset, endOffset - startOffset);
+}
+
+int GridAccessible::characterCount() const {
+    return static_cast<int>(rowText().size());
+}
+
+QRect GridAccessible::characterRect(int offset) const {
+    GridView* grid = view();
+    const Layout& layout = grid->session().layout();
+    const std::uint64_t row = cursorRow(*grid);
+    if (offset < 0 || offset >= characterCount() || row < grid->firstRow() ||
+        row >= grid->firstRow() + static_cast<std::uint64_t>(grid->visibleRows())) {
+        return {};
+    }
+    const QRect rows = GridPainter::rowsRect(layout, grid->viewport()->size());
+    const int x =
+        (offset + Layout::kMarginCells) * layout.cellWidth() - grid->horizontalScrollBar()->value();
+    const int y = rows.top() + static_cast<int>(row - grid->firstRow()) * layout.rowHeight();
+    const QRect cell(x, y, layout.cellWidth(), layout.rowHeight());
+    return QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
+}
+
+int GridAccessible::offsetAtPoint(const QPoint& point) const {
+    for (int offset = 0, count = characterCount(); offset < count; ++offset) {
+        if (characterRect(offset).contains(point)) {
+            return offset;
+        }
+    }
+    return -1;
+}
+
+void GridAccessible::scrollToSubstring(int, int) {
+    view()->showCursor(); // the text is the cursor's row
+}
+
+QString GridAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
+    *startOffset = offset;
+    *endOffset = offset;
+    return {};
+}
+
+QVariant GridAccessible::currentValue() const {
+    return unitValue(*view());
+}
+
+QVariant GridAccessible::maximumValue() const {
+    const int bits = 8 * view()->session().layout().unitBytes();
+    return static_cast<qulonglong>((std::uint64_t{1} << bits) - 1);
+}
+
+QVariant GridAccessible::minimumValue() const {
+    return 0;
+}
+
+QVariant GridAccessible::minimumStepSize() const {
+    return 1;
+}
+
+void InstallGridAccessibility() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&gridFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+GridAnnouncementSink SetGridAnnouncementSink(GridAnnouncementSink sink) {
+    return std::exchange(announcementSink, sink);
+}
+
+void AnnounceGridChange(GridView* view) {
+    // Kept up even while no reader listens: one row's text is cheap, and a reader that starts
+    // later hears the changes from the present state on.
+    SpokenState* last = stateOf(view);
+    const GridPosition cursor = view->session().cursor();
+    const std::uint64_t row = cursorRow(*view);
+    const QString text = spokenText(*view);
+    const std::optional<TextSpan> selection = selectionInRow(*view);
+    const QVariant value = unitValue(*view);
+    const int caret = hasText(*view) ? spokenPositionOf(view->session().layout(), cursor) : 0;
+
+    if (!last->known || row != last->row || text != last->text) {
+        QAccessibleTextUpdateEvent event(view, 0, last->text, text);
+        announce(event);
+    }
+    if (!last->known || cursor != last->cursor || row != last->row) {
+        QAccessibleTextCursorEvent event(view, caret);
+        announce(event);
+    }
+    if (selection != last->selection) {
+        QAccessibleTextSelectionEvent event(view, selection ? selection->start : caret,
+                                            selection ? selection->end : caret);
+        event.setCursorPosition(caret);
+        announce(event);
+    }
+    if (!last->known || value != last->value) {
+        QAccessibleValueChangeEvent event(view, value);
+        announce(event);
+    }
+    last->known = true;
+    last->cursor = cursor;
+    last->row = row;
+    last->text = text;
+    last->selection = selection;
+    last->value = value;
+}
+
+} // namespace bytegrid

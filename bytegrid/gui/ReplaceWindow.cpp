@@ -1,0 +1,174 @@
+#include "bytegrid/gui/ReplaceWindow.h"
+
+#include "bytegrid/core/SearchText.h"
+#include "bytegrid/gui/ProgressWatch.h"
+#include "bytegrid/gui/ValueInspector.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace bytegrid {
+
+ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner,
+                             std::function<void()> after)
+    : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid), m_after(std::move(after)) {
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setAccessibleName(windowTitle());
+    auto* outer = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    const auto addField = [&](const QString& text, const QString& name, int row) {
+        auto* label = new QLabel(text, this);
+        auto* edit = new QLineEdit(this);
+        label->setBuddy(edit);
+        edit->setAccessibleName(name);
+        edit->setAccessibleDescription(
+            QStringLiteral("hex bytes (4D 5A) or text in double quotes (\"PE\")"));
+        edit->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QString(32, u'0')));
+        fields->addWidget(label, row, 0);
+        fields->addWidget(edit, row, 1);
+        connect(edit, &QLineEdit::returnPressed, this, &ReplaceWindow::findNext);
+        return edit;
+    };
+    m_find = addField(QStringLiteral("&Find:"), QStringLiteral("Find:"), 0);
+    m_replace = addField(QStringLiteral("Replace &with:"), QStringLiteral("Replace with:"), 1);
+    outer->addLayout(fields);
+
+    auto* buttons = new QHBoxLayout;
+    // Mnemonics apart from the dialog's, whose shortcuts also reach a tool window over it.
+    const auto addButton = [&](const QString& text, void (ReplaceWindow::*command)()) {
+        auto* button = new QPushButton(text, this);
+        button->setAutoDefault(false);
+        connect(button, &QPushButton::clicked, this, command);
+        buttons->addWidget(button);
+        return button;
+    };
+    m_findNext = addButton(QStringLiteral("Find Ne&xt"), &ReplaceWindow::findNext);
+    m_replaceOne = addButton(QStringLiteral("R&eplace"), &ReplaceWindow::replace);
+    m_replaceAll = addButton(QStringLiteral("Re&place All"), &ReplaceWindow::replaceAll);
+    m_close = addButton(QStringLiteral("Cl&ose"), &ReplaceWindow::closeToGrid);
+    outer->addLayout(buttons);
+
+    m_message = new QLabel(this);
+    m_message->setWordWrap(true);
+    m_message->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    m_message->setFocusPolicy(Qt::TabFocus);
+    outer->addWidget(m_message);
+    showMessage({});
+}
+
+QString ReplaceWindow::message() const {
+    return m_message->text();
+}
+
+void ReplaceWindow::showMessage(const QString& text) {
+    m_message->setText(text);
+    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
+                                                : QStringLiteral("Message: ") + text);
+}
+
+std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {
+    Texts texts;
+    Expected<std::vector<std::byte>> find = parseFindText(m_find->text().toStdString());
+    if (!find) {
+        showMessage(QStringLiteral("Find: ") + QString::fromStdString(find.error().message));
+        return std::nullopt;
+    }
+    texts.find = std::move(*find);
+    if (withReplacement && !m_replace->text().trimmed().isEmpty()) {
+        Expected<std::vector<std::byte>> with = parseFindText(m_replace->text().toStdString());
+        if (!with) {
+            showMessage(QStringLiteral("Replace with: ") +
+                        QString::fromStdString(with.error().message));
+            return std::nullopt;
+        }
+        texts.replacement = std::move(*with);
+    }
+    return texts;
+}
+
+void ReplaceWindow::finish() {
+    const std::string& said = m_session.message();
+    showMessage(QString::fromStdString(said));
+    if (m_after) {
+        m_after();
+    }
+}
+
+void ReplaceWindow::findNext() {
+    const std::optional<Texts> texts = read(false);
+    if (!texts) {
+        return;
+    }
+    {
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
+        (void)m_session.find(texts->find, watch.progress());
+    }
+    finish();
+    if (m_session.message().empty() && m_session.selection()) {
+        const QString offset =
+            QStringLiteral("%1").arg(m_session.selection()->begin, 8, 16, QLatin1Char('0'));
+        showMessage(QStringLiteral("found at offset ") + offset.toUpper());
+    }
+}
+
+void ReplaceWindow::replace() {
+    const std::optional<Texts> texts = read(true);
+    if (!texts) {
+        return;
+    }
+    bool replaced = false;
+    {
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
+        replaced = m_session.replaceSelection(texts->find, texts->replacement, watch.progress());
+    }
+    finish();
+    if (m_session.message().empty()) {
+        showMessage(replaced ? QStringLiteral("replaced 1 match; the next one is selected")
+                             : QStringLiteral("the selection was no match; the next one is "
+                                              "selected, Replace again replaces it"));
+    }
+}
+
+void ReplaceWindow::replaceAll() {
+    const std::optional<Texts> texts = read(true);
+    if (!texts) {
+        return;
+    }
+    {
+        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
+        (void)m_session.replaceAll(texts->find, texts->replacement, watch.progress());
+    }
+    finish();
+}
+
+void ReplaceWindow::closeToGrid() {
+    close();
+    if (m_grid) {
+        m_grid->window()->activateWindow(); // nothing else hands it back without a manager
+        m_grid->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ReplaceWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeToGrid();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void ReplaceWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!m_placed && parentWidget()) {
+        m_placed = true;
+        placeBeside(*this, *parentWidget()->window());
+    }
+}
+
+} // namespace bytegrid

@@ -1,0 +1,67 @@
+// The value inspector: a modeless tool window over the grid's dialog that shows the bytes at the
+// cursor read as each kind of value, and follows the cursor. A value typed into a field and
+// confirmed with Enter overwrites its bytes at the cursor as one undo step; one that cannot be
+// written (not a value of the field, out of its range, past the end) is refused with a message in
+// the window, and nothing is written. Escape closes the window and hands the focus back to the
+// grid.
+#pragma once
+
+#include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/ValueDecoder.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+namespace bytegrid {
+
+// Moves a tool window beside its owner's window, where the screen has room for it.
+void placeBeside(QWidget& tool, const QWidget& owner);
+
+class ValueInspector final : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr const char* kTitle = "Value inspector";
+    // What a value that runs past the end shows.
+    static constexpr const char16_t* kNoValue = u"\u2013";
+
+    // grid: where the focus goes back to; owner: the window it stands over. after runs once a
+    // value was written, for the grid to show it.
+    ValueInspector(EditSession& session, QWidget* grid, QWidget* owner,
+                   std::function<void()> after);
+
+    // Reads the bytes at the cursor again; a field being typed into keeps its text.
+    void refresh();
+    [[nodiscard]] QLineEdit* field(ValueField field) const { return m_fields.at(field); }
+    [[nodiscard]] QString message() const;
+    [[nodiscard]] ByteOrder byteOrder() const { return m_decoder.order(); }
+    void setByteOrder(ByteOrder order);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void write(ValueField field);
+    void showMessage(const QString& text);
+
+    EditSession& m_session;
+    QPointer<QWidget> m_grid;
+    std::function<void()> m_after;
+    ValueDecoder m_decoder;
+    QLabel* m_offset = nullptr;
+    std::map<ValueField, QLineEdit*> m_fields;
+    QRadioButton* m_little = nullptr;
+    QRadioButton* m_big = nullptr;
+    QLabel* m_message = nullptr;
+    bool m_placed = false;
+};
+
+} // namespace bytegrid
