@@ -9,6 +9,7 @@
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/core/Layout.h"
+#include "bytegrid/core/SearchSession.h"
 #include "platform/ole/OleAuto.h"
 
 #include <string.h>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     const auto document = std::make_shared<bytegrid::Document>();
     document->attach(buffer.variant());
     bytegrid::EditSession session(document, std::make_shared<bytegrid::Layout>());
+    bytegrid::SearchSession search(session);
     const std::vector<std::byte> find = {std::byte{0xAB}, std::byte{0xCD}};
 
     struct Side {
@@ -122,7 +124,7 @@ int main(int argc, char** argv) {
         for (Side& side : sides) {
             std::optional<std::uint64_t> count;
             side.best =
-                std::min(side.best, seconds([&] { count = session.replaceAll(find, side.with); }));
+                std::min(side.best, seconds([&] { count = search.replaceAll(find, side.with); }));
             if (count != kMatches) {
                 fail("Replace All did not replace every match");
             }
