@@ -379,6 +379,9 @@ bool EditSession::writeAtCursor(std::span<const std::byte> bytes) {
     }
     const std::uint64_t at = m_cursor.offset;
     const std::uint64_t length = m_document->length();
+    if (length == 0) {
+        return refuse("the buffer is empty: a value is written over bytes, and it has none");
+    }
     if (at >= length || bytes.size() > length - at) {
         const std::uint64_t left = at < length ? length - at : 0;
         return refuse("the value's " + std::to_string(bytes.size()) +

@@ -2,6 +2,8 @@
 
 #include "bytegrid/gui/GridAccessible.h"
 
+#include "bytegrid/core/SearchText.h"
+
 #include "bytegrid/gui/CharEditor.h"
 #include "bytegrid/gui/GridContextMenu.h"
 #include "bytegrid/gui/GridPainter.h"
@@ -18,6 +20,7 @@
 #include <QFontMetricsF>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -84,9 +87,16 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
           *m_searchSession,
           [this](const QString& title, const QString& label,
                  const QString& initial) -> std::optional<QString> {
-              bool ok = false;
-              const QString text =
-                  QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
+              QInputDialog dialog(this);
+              dialog.setWindowTitle(title);
+              dialog.setLabelText(label);
+              dialog.setInputMode(QInputDialog::TextInput);
+              if (auto* edit = dialog.findChild<QLineEdit*>()) {
+                  edit->setMaxLength(kSearchFieldUnits); // a longer paste is refused, not cut
+              }
+              dialog.setTextValue(initial);
+              const bool ok = dialog.exec() == QDialog::Accepted;
+              const QString text = dialog.textValue();
               // Where no window manager hands the focus back, the keys would go nowhere.
               window()->activateWindow();
               setFocus(Qt::OtherFocusReason);
