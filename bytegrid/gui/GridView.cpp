@@ -120,10 +120,15 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
-    own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
+    m_tools = std::make_unique<ToolSet>(*m_session, m_document, *this, [this] { afterCommand(); });
+    std::vector<ToolKeys::Binding> toolKeys{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
         {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
-    }));
+    };
+    for (ToolKeys::Binding& binding : m_tools->bindings()) {
+        toolKeys.push_back(std::move(binding));
+    }
+    own(std::make_unique<ToolKeys>(std::move(toolKeys)));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
@@ -135,6 +140,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 GridView::~GridView() {
     delete m_inspector.data();
     delete m_replace.data();
+    m_tools.reset();
 }
 
 ReplaceWindow& GridView::showReplace() {
@@ -164,6 +170,7 @@ void GridView::updateTools() {
     if (m_inspector && m_inspector->isVisible()) {
         m_inspector->refresh();
     }
+    m_tools->refresh();
 }
 
 void GridView::setSearchPrompt(SearchController::Prompt prompt) {
@@ -517,6 +524,8 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     ToolWindows tools;
     tools.inspector = [this] { (void)showInspector(); };
     tools.replace = [this] { (void)showReplace(); };
+    tools.checksums = [this] { (void)m_tools->showChecksums(); };
+    tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }

@@ -16,6 +16,7 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
+#include "bytegrid/gui/ToolSet.h"
 #include "bytegrid/gui/ValueInspector.h"
 
 #include <QAbstractScrollArea>
@@ -69,6 +70,8 @@ public:
     // Opens the Replace window (Ctrl+H), or brings it to the front.
     ReplaceWindow& showReplace();
     [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
+    // The other tool windows: checksums, byte operations.
+    [[nodiscard]] ToolSet& tools() { return *m_tools; }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -126,6 +129,7 @@ private:
     // first when it goes.
     QPointer<ValueInspector> m_inspector;
     QPointer<ReplaceWindow> m_replace;
+    std::unique_ptr<ToolSet> m_tools;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
