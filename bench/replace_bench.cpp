@@ -13,6 +13,7 @@
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/core/Layout.h"
+#include "bytegrid/core/SearchSession.h"
 #include "platform/ole/OleAuto.h"
 
 #include <string.h>
@@ -181,6 +182,7 @@ void run(std::uint64_t length, std::uint64_t count, int repetitions) {
     const auto document = std::make_shared<bytegrid::Document>();
     document->attach(buffer.variant());
     bytegrid::EditSession session(document, std::make_shared<bytegrid::Layout>());
+    bytegrid::SearchSession search(session);
     const std::vector<std::byte> find = {std::byte{0xAB}, std::byte{0xCD}};
     std::vector<std::vector<std::uint32_t>> places(threads);
     for (auto& mine : places) {
@@ -203,7 +205,7 @@ void run(std::uint64_t length, std::uint64_t count, int repetitions) {
             const long before = statusKiB("VmRSS:");
             resetPeak();
             std::optional<std::uint64_t> replaced;
-            best = std::min(best, seconds([&] { replaced = session.replaceAll(find, with); }));
+            best = std::min(best, seconds([&] { replaced = search.replaceAll(find, with); }));
             if (replaced != count) {
                 fail("Replace All did not replace every match");
             }
@@ -279,11 +281,12 @@ void refusal() {
     const auto document = std::make_shared<bytegrid::Document>();
     document->attach(buffer.variant());
     bytegrid::EditSession session(document, std::make_shared<bytegrid::Layout>());
+    bytegrid::SearchSession search(session);
     const long before = statusKiB("VmRSS:");
     resetPeak();
     const std::vector<std::byte> find = {std::byte{0x11}};
     const std::vector<std::byte> with = {std::byte{0x22}};
-    if (session.replaceAll(find, with)) {
+    if (search.replaceAll(find, with)) {
         fail("a Replace All past the cap was made");
     }
     reportMemory("peak of a refused Replace All, 104857600 matches in 100 MiB",

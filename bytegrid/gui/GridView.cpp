@@ -78,9 +78,10 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
                    QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
       m_session(std::make_unique<EditSession>(m_document, m_layout)),
+      m_searchSession(std::make_unique<SearchSession>(*m_session)),
       m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)),
       m_search(std::make_unique<SearchController>(
-          *m_session,
+          *m_searchSession,
           [this](const QString& title, const QString& label,
                  const QString& initial) -> std::optional<QString> {
               bool ok = false;
@@ -128,7 +129,7 @@ GridView::~GridView() {
 
 ReplaceWindow& GridView::showReplace() {
     if (!m_replace) {
-        m_replace = new ReplaceWindow(*m_session, this, window(), [this] { afterCommand(); });
+        m_replace = new ReplaceWindow(*m_searchSession, this, window(), [this] { afterCommand(); });
     }
     m_replace->show();
     m_replace->raise();

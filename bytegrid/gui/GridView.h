@@ -8,6 +8,7 @@
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/core/Layout.h"
+#include "bytegrid/core/SearchSession.h"
 #include "bytegrid/gui/Appearance.h"
 #include "bytegrid/gui/ClipboardController.h"
 #include "bytegrid/gui/GridColours.h"
@@ -46,6 +47,7 @@ public:
     [[nodiscard]] const Document& document() const { return *m_document; }
     [[nodiscard]] EditSession& session() { return *m_session; }
     [[nodiscard]] const EditSession& session() const { return *m_session; }
+    [[nodiscard]] SearchSession& searchSession() { return *m_searchSession; }
     [[nodiscard]] ClipboardController& clipboard() { return *m_clipboard; }
     [[nodiscard]] SearchController& search() { return *m_search; }
     // What Find and Go To ask with; by default a small modal input box over the grid.
@@ -116,6 +118,7 @@ private:
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
     std::unique_ptr<EditSession> m_session;
+    std::unique_ptr<SearchSession> m_searchSession;
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;
     std::unique_ptr<SearchController> m_search;

@@ -14,9 +14,10 @@
 
 namespace bytegrid {
 
-ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner,
+ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owner,
                              std::function<void()> after)
-    : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid), m_after(std::move(after)) {
+    : QWidget(owner, Qt::Tool), m_session(search.edits()), m_search(search), m_grid(grid),
+      m_after(std::move(after)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setAccessibleName(windowTitle());
     auto* outer = new QVBoxLayout(this);
@@ -106,7 +107,7 @@ void ReplaceWindow::findNext() {
     }
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_session.find(texts->find, watch.progress());
+        (void)m_search.find(texts->find, watch.progress());
     }
     finish();
     if (m_session.message().empty() && m_session.selection()) {
@@ -124,7 +125,7 @@ void ReplaceWindow::replace() {
     bool replaced = false;
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        replaced = m_session.replaceSelection(texts->find, texts->replacement, watch.progress());
+        replaced = m_search.replaceSelection(texts->find, texts->replacement, watch.progress());
     }
     finish();
     if (m_session.message().empty()) {
@@ -141,7 +142,7 @@ void ReplaceWindow::replaceAll() {
     }
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_session.replaceAll(texts->find, texts->replacement, watch.progress());
+        (void)m_search.replaceAll(texts->find, texts->replacement, watch.progress());
     }
     finish();
 }

@@ -2,6 +2,7 @@
 // selects and refuses.
 #include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 #include "bytegrid/core/SearchText.h"
 
 #include "bytegrid/GridTestData.h"
@@ -155,28 +156,29 @@ protected:
     std::shared_ptr<Document> document = std::make_shared<Document>();
     std::shared_ptr<Layout> layout = std::make_shared<Layout>();
     EditSession session{document, layout};
+    SearchSession search{session};
 };
 
 TEST_F(SessionSearch, FindSelectsEachMatchInTurnAndStartsAgainAtTheEnd) {
     const std::vector<std::byte> pattern = bytesOf({0xAA, 0x01});
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2})) << "a match at the cursor counts";
     EXPECT_EQ(session.message(), "");
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{3, 5}));
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
     EXPECT_EQ(session.message(), "found from the start again");
 
-    ASSERT_TRUE(session.findPrevious(pattern));
+    ASSERT_TRUE(search.findPrevious(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{3, 5})) << "backwards from the start: the last";
     EXPECT_EQ(session.message(), "found from the end again");
-    ASSERT_TRUE(session.findPrevious(pattern));
+    ASSERT_TRUE(search.findPrevious(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
     EXPECT_EQ(session.message(), "");
 
     session.move(Motion::End, false);
-    EXPECT_FALSE(session.find(bytesOf({0x02, 0x03})));
+    EXPECT_FALSE(search.find(bytesOf({0x02, 0x03})));
     EXPECT_EQ(session.message(), "not found: 02 03");
     EXPECT_EQ(session.selection(), std::nullopt) << "nothing changed";
     EXPECT_FALSE(document->isModified());
@@ -191,11 +193,12 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
     auto document = std::make_shared<Document>();
     document->attach(&buffer.variant);
     EditSession session{document, std::make_shared<Layout>()};
+    SearchSession search{session};
     session.sync();
     const std::vector<std::byte> pattern = bytesOf({0x55});
 
     session.goTo(kLength / 2);
-    EXPECT_FALSE(session.find(pattern, [](std::uint64_t) { return false; }));
+    EXPECT_FALSE(search.find(pattern, [](std::uint64_t) { return false; }));
     EXPECT_EQ(session.message(), "the search was stopped");
     EXPECT_EQ(session.cursor().offset, kLength / 2);
     EXPECT_EQ(session.selection(), std::nullopt);
@@ -209,8 +212,8 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
             heard = read;
             return true;
         };
-        ASSERT_TRUE(backwards ? session.findPrevious(pattern, progress)
-                              : session.find(pattern, progress));
+        ASSERT_TRUE(backwards ? search.findPrevious(pattern, progress)
+                              : search.find(pattern, progress));
         EXPECT_EQ(session.selection(), (ByteRange{10, 11}));
         EXPECT_EQ(session.message(),
                   backwards ? "found from the end again" : "found from the start again");
@@ -219,8 +222,8 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
         heard = 0;
         session.goTo(kLength / 2);
         const std::vector<std::byte> absent = bytesOf({0x66});
-        EXPECT_FALSE(backwards ? session.findPrevious(absent, progress)
-                               : session.find(absent, progress));
+        EXPECT_FALSE(backwards ? search.findPrevious(absent, progress)
+                               : search.find(absent, progress));
         EXPECT_EQ(session.message(), "not found: 66");
         EXPECT_LE(heard, kLength) << "no byte is searched twice";
         EXPECT_GE(heard, kLength / 2);
