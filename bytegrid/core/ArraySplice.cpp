@@ -278,7 +278,8 @@ void growSlice(std::byte* data, const Change& c, const Slice& s) {
         to -= until - from;
         const std::uint64_t split = std::clamp(s.savedEnd, from, until);
         if (until > split && to != from) {
-            moveUp(data + to + (split - from), data + split, static_cast<std::size_t>(until - split));
+            moveUp(data + to + (split - from), data + split,
+                   static_cast<std::size_t>(until - split));
         }
         if (split > from) {
             std::memcpy(data + to, s.saved + (from - s.savedBegin),
@@ -325,8 +326,7 @@ unsigned spliceThreads() {
     cpu_set_t cpus;
     CPU_ZERO(&cpus);
     const int allowed = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
-    return std::clamp(allowed > 0 ? static_cast<unsigned>(allowed) : cores, 1u,
-                      kMostSpliceThreads);
+    return std::clamp(allowed > 0 ? static_cast<unsigned>(allowed) : cores, 1u, kMostSpliceThreads);
 }
 
 // The slices for up to threads threads, cut where the bytes behind the first place are shared
@@ -401,7 +401,8 @@ void moveSlice(std::byte* data, const Change& c, const Slice& s) {
 
 void saveSlice(const std::byte* data, const Slice& s) {
     if (s.savedEnd > s.savedBegin) {
-        std::memcpy(s.saved, data + s.savedBegin, static_cast<std::size_t>(s.savedEnd - s.savedBegin));
+        std::memcpy(s.saved, data + s.savedBegin,
+                    static_cast<std::size_t>(s.savedEnd - s.savedBegin));
     }
 }
 

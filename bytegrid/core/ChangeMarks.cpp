@@ -212,6 +212,9 @@ bool ChangeMarks::contains(std::uint64_t offset) const {
 
 std::vector<ByteRange> ChangeMarks::within(ByteRange range) const {
     std::vector<ByteRange> found;
+    if (range.empty()) {
+        return found;
+    }
     for (auto run = firstEndingAfter(m_runs, range.begin);
          run != m_runs.end() && run->begin < range.end; ++run) {
         found.push_back({std::max(run->begin, range.begin), std::min(run->end, range.end)});
@@ -225,7 +228,8 @@ std::vector<ByteRange> ChangeMarks::within(ByteRange range) const {
                  [&](std::size_t i) { return comb.begin(i) + comb.width <= range.begin; });
              k < comb.last && comb.begin(k) < range.end; ++k) {
             const std::uint64_t begin = comb.begin(k);
-            found.push_back({std::max(begin, range.begin), std::min(begin + comb.width, range.end)});
+            found.push_back(
+                {std::max(begin, range.begin), std::min(begin + comb.width, range.end)});
         }
     }
     // Runs and teeth each come in order; together, sorted and joined where they touch.

@@ -74,8 +74,7 @@ public:
     // which must be there, give way to inserted: one pass over the buffer and one undo step
     // that keeps only the places (shared with the change marks). Returns the range from the
     // first place to the end of the last replacement.
-    Expected<ByteRange> replaceEach(const PlaceList& offsets,
-                                    std::span<const std::byte> removed,
+    Expected<ByteRange> replaceEach(const PlaceList& offsets, std::span<const std::byte> removed,
                                     std::span<const std::byte> inserted);
 
     [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
