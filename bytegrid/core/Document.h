@@ -70,6 +70,11 @@ public:
                                Merge merge = Merge::Separate);
     Expected<ByteRange> erase(std::uint64_t offset, std::uint64_t count,
                               Merge merge = Merge::Separate);
+    // Overwrites as many bytes as given from offset on, which must all be there, as one undo
+    // step; only the bytes that differ from the old ones are marked (past kMostMarkedRuns runs
+    // of them, everything from the first to the last). Refused when no byte would change.
+    static constexpr std::size_t kMostMarkedRuns = 4096;
+    Expected<ByteRange> rewrite(std::uint64_t offset, std::span<const std::byte> bytes);
     // At each of offsets (rising, apart by the removed length at least), the bytes removed,
     // which must be there, give way to inserted: one pass over the buffer and one undo step
     // that keeps only the places (shared with the change marks). Returns the range from the

@@ -317,7 +317,7 @@ bool EditSession::deleteForward() {
     if (at >= m_document->length()) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }
@@ -338,7 +338,7 @@ bool EditSession::deleteBackward() {
     if (at == 0) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at - 1, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at - 1, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }
@@ -379,6 +379,9 @@ bool EditSession::writeAtCursor(std::span<const std::byte> bytes) {
     }
     const std::uint64_t at = m_cursor.offset;
     const std::uint64_t length = m_document->length();
+    if (length == 0) {
+        return refuse("the buffer is empty: a value is written over bytes, and it has none");
+    }
     if (at >= length || bytes.size() > length - at) {
         const std::uint64_t left = at < length ? length - at : 0;
         return refuse("the value's " + std::to_string(bytes.size()) +

@@ -16,6 +16,7 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
+#include "bytegrid/gui/ToolSet.h"
 #include "bytegrid/gui/ValueInspector.h"
 
 #include <QAbstractScrollArea>
@@ -62,6 +63,8 @@ public:
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
     // Scrolls, if need be, so that the cursor's cell is in view.
     void showCursor();
+    // The viewport's x of a content x: the pinned address column does not scroll sideways.
+    [[nodiscard]] int viewportX(int contentX) const;
     // Opens the value inspector over the grid's window (Ctrl+I), or brings it to the front.
     ValueInspector& showInspector();
     // The inspector once it has been opened; null before.
@@ -69,6 +72,8 @@ public:
     // Opens the Replace window (Ctrl+H), or brings it to the front.
     ReplaceWindow& showReplace();
     [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
+    // The other tool windows: checksums, byte operations.
+    [[nodiscard]] ToolSet& tools() { return *m_tools; }
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -111,6 +116,23 @@ private:
     [[nodiscard]] std::optional<GridPosition> placeAt(QPoint point) const;
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
+    // The content x of a viewport x, the inverse of viewportX().
+    [[nodiscard]] std::int64_t contentX(int viewportX) const;
+    // Where the cursor is on screen, kept so that a change of geometry (unit, columns, address,
+    // ASCII column, font, width) shows the cursor's cell at the same place where it can.
+    struct Shape {
+        std::uint64_t bytesPerRow = 0;
+        int unitBytes = 0;
+        int hexStart = 0;
+        bool ascii = false;
+        int cellWidth = 0;
+        int cellHeight = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    [[nodiscard]] Shape shape() const;
+    [[nodiscard]] int cursorContentX() const;
+    void rememberCursorSpot();
+    void restoreCursorSpot(std::int64_t screenRow, int screenX);
 
     class StatusCorner;
     [[nodiscard]] GridColours colours() const;
@@ -126,6 +148,7 @@ private:
     // first when it goes.
     QPointer<ValueInspector> m_inspector;
     QPointer<ReplaceWindow> m_replace;
+    std::unique_ptr<ToolSet> m_tools;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
@@ -133,6 +156,9 @@ private:
     bool m_exactCells = true;
     bool m_dragging = false;
     std::uint64_t m_firstRow = 0;
+    Shape m_shape;                // of the layout when the spot was taken
+    std::int64_t m_cursorRow = 0; // the cursor's row on screen, 0 the top one
+    int m_cursorX = 0;            // and its viewport x
     std::uint64_t m_lastPaintedRows = 0;
     std::uint64_t m_scrolledLength = 0; // the buffer length the scroll range was made for
     std::uint64_t m_scrolledRows = 0;   // and the rows it had

@@ -30,6 +30,7 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
         edit->setAccessibleDescription(
             QStringLiteral("hex bytes (4D 5A) or text in double quotes (\"PE\")"));
         edit->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QString(32, u'0')));
+        edit->setMaxLength(kSearchFieldUnits);
         fields->addWidget(label, row, 0);
         fields->addWidget(edit, row, 1);
         connect(edit, &QLineEdit::returnPressed, this, &ReplaceWindow::findNext);
@@ -74,17 +75,18 @@ void ReplaceWindow::showMessage(const QString& text) {
 
 std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {
     Texts texts;
-    Expected<std::vector<std::byte>> find = parseFindText(m_find->text().toStdString());
+    Expected<std::vector<std::byte>> find =
+        parseSearchText(m_find->text().toStdString(), SearchField::Find);
     if (!find) {
-        showMessage(QStringLiteral("Find: ") + QString::fromStdString(find.error().message));
+        showMessage(QString::fromStdString(find.error().message));
         return std::nullopt;
     }
     texts.find = std::move(*find);
-    if (withReplacement && !m_replace->text().trimmed().isEmpty()) {
-        Expected<std::vector<std::byte>> with = parseFindText(m_replace->text().toStdString());
+    if (withReplacement) {
+        Expected<std::vector<std::byte>> with =
+            parseSearchText(m_replace->text().toStdString(), SearchField::Replacement);
         if (!with) {
-            showMessage(QStringLiteral("Replace with: ") +
-                        QString::fromStdString(with.error().message));
+            showMessage(QString::fromStdString(with.error().message));
             return std::nullopt;
         }
         texts.replacement = std::move(*with);

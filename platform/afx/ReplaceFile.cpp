@@ -12,7 +12,6 @@
 #include <cstring>
 #include <set>
 #include <span>
-#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -183,13 +182,11 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
 }
 
 CReplaceFile::~CReplaceFile() {
-    if (m_bCommitted) {
-        // The replaced file has no name left, so closing it frees its blocks, which for a
-        // large file takes a while (0.15 s for 1 GiB here): that need not hold up the dialog.
-        if (m_method == Method::newFile && m_hOld)
-            std::thread([fd = m_hOld.release()] { ::close(fd); }).detach();
+    // Closing a replaced file frees its blocks (0.15 s for 1 GiB here). That is done here, not
+    // on a thread of its own: a thread that cannot start would end the program in this
+    // destructor, right after a successful Save.
+    if (m_bCommitted)
         return;
-    }
     if (!m_strNewName.empty())
         ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
     if (!m_strBackup.empty()) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace bytegrid {
@@ -177,7 +178,10 @@ TEST_F(EditSessionTest, DeleteAndBackspace) {
     EXPECT_EQ(content(), (Bytes{0x00, 0x44, 0x55}));
     EXPECT_EQ(session.cursor(), hex(1, 0));
     ASSERT_TRUE(session.undo());
-    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55})) << "the run is one step";
+    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x44, 0x55})) << "each press is a step";
+    ASSERT_TRUE(session.undo());
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));
 
     session.moveTo(hex(0, 0), false);
     EXPECT_FALSE(session.deleteBackward()) << "nothing before the first byte";
@@ -187,6 +191,37 @@ TEST_F(EditSessionTest, DeleteAndBackspace) {
     ASSERT_TRUE(session.deleteForward());
     EXPECT_TRUE(content().empty());
     EXPECT_EQ(session.cursor(), hex(0, 0));
+}
+
+// Typing "11" over byte 0, then one more command on the next byte: one undo takes back that
+// command alone, the second the typing.
+TEST_F(EditSessionTest, ACommandAfterTypingIsAnUndoStepOfItsOwn) {
+    const std::vector<std::byte> ee{std::byte{0xEE}};
+    const struct {
+        const char* name;
+        std::function<bool(EditSession&)> command;
+        int steps; // that the command makes
+    } cases[] = {
+        {"Delete", [](EditSession& s) { return s.deleteForward(); }, 1},
+        {"Backspace", [](EditSession& s) { return s.deleteBackward(); }, 1},
+        {"paste", [&ee](EditSession& s) { return s.paste(ee); }, 1},
+        {"inspector write", [&ee](EditSession& s) { return s.writeAtCursor(ee); }, 1},
+        {"Delete, then a digit",
+         [](EditSession& s) { return s.deleteForward() && s.typeHexDigit(0xF); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({0x00, 0x11, 0x22, 0x33});
+        typeHex("11");
+        ASSERT_TRUE(c.command(session)) << session.message();
+        for (int step = 0; step < c.steps; ++step) {
+            ASSERT_TRUE(session.undo());
+        }
+        EXPECT_EQ(content(), (Bytes{0x11, 0x11, 0x22, 0x33})) << "the typing is still there";
+        ASSERT_TRUE(session.undo()) << "the typing is the step before";
+        EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33}));
+        EXPECT_FALSE(session.canUndo());
+    }
 }
 
 TEST_F(EditSessionTest, PasteOverwritesInsertsOrReplaces) {

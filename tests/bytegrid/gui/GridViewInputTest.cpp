@@ -107,7 +107,8 @@ TEST_F(GridViewInput, TypingLandsInTheOwnersArray) {
     key(Qt::Key_Delete);
     EXPECT_EQ(content(), (Bytes{0x4D, 0x51, 'O', 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}));
     EXPECT_TRUE(document->isModified());
-    for (int i = 0; i < 3; ++i) { // the runs: digits, the inserted digit, characters and deletes
+    // The steps: the digits, the inserted digit, the characters, Backspace, Delete.
+    for (int i = 0; i < 5; ++i) {
         key(Qt::Key_Z, Qt::ControlModifier);
     }
     EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}));

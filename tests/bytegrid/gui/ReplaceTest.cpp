@@ -8,10 +8,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -301,6 +304,37 @@ TEST_F(ReplaceWindowTest, FindNextAndReplaceGoThroughTheMatches) {
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
     item->trigger();
     EXPECT_TRUE(window.isVisible());
+}
+
+// A megabyte pasted into a field, which can hold only so much, is refused as too long instead of
+// being read for what was left of it; the Find prompt's field the same.
+TEST_F(ReplaceWindowTest, APasteTooLongForAFieldIsRefusedAsTooLong) {
+    const QString pasted(1 << 20, u'6');
+    ReplaceWindow& window = open({}, QStringLiteral("\"1\""));
+    window.findField()->insert(pasted);
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(window.message().toStdString(),
+              "Find: the text is too long: at most 32767 characters are taken");
+    window.findField()->setText(QStringLiteral("\"one\""));
+    window.replaceField()->clear();
+    window.replaceField()->insert(QLatin1Char('"') + pasted + QLatin1Char('"'));
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(window.message().toStdString(),
+              "Replace with: the text is too long: at most 32767 characters are taken");
+    EXPECT_EQ(content(), "one two one two one");
+    QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+
+    // The grid's own prompt, as a user meets it.
+    QTimer::singleShot(0, [&] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr);
+        prompt->findChild<QLineEdit*>()->insert(pasted);
+        prompt->accept();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->session().message(),
+              "Find: the text is too long: at most 32767 characters are taken");
 }
 
 TEST_F(ReplaceWindowTest, EveryFieldAndButtonIsNamedAndReachedByTab) {
