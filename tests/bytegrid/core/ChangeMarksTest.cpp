@@ -29,7 +29,11 @@ std::vector<ByteRange> runsOf(const std::vector<bool>& flags) {
 std::string describe(std::span<const ByteRange> runs) {
     std::string text;
     for (const ByteRange& run : runs) {
-        text += "[" + std::to_string(run.begin) + "," + std::to_string(run.end) + ")";
+        text += '[';
+        text += std::to_string(run.begin);
+        text += ',';
+        text += std::to_string(run.end);
+        text += ')';
     }
     return text;
 }
