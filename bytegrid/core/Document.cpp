@@ -95,6 +95,21 @@ void Document::record(EditStep step, Merge merge) {
     m_lastEditKept = m_history.record(std::move(step), merge);
 }
 
+std::optional<Error> Document::askToForget(const SAFEARRAY* a) {
+    if (!m_consent) {
+        return std::nullopt;
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (!m_consent()) {
+        return Error{kNotChanged};
+    }
+    // The question ran an event loop, in which the owner could have replaced the array.
+    if (array() != a || lengthOf(a) != length) {
+        return Error{std::string("the buffer changed while the question was open: ") + kNotChanged};
+    }
+    return std::nullopt;
+}
+
 Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                                       std::span<const std::byte> bytes, Merge merge) {
     noticeOwnerChanges();
@@ -108,6 +123,9 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                      std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
     }
     if (EditHistory::costOf(count, bytes.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         // Too large to undo: no copy of the removed bytes is made at all.
         Expected<Done> done = spliceArray(a, offset, count, bytes);
         if (!done) {
@@ -240,6 +258,9 @@ Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
     }
     const Places places{offsets, 0};
     if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         Expected<Done> done = spliceEach(a, places, removed, inserted);
         if (!done) {
             return done.error();

@@ -16,7 +16,8 @@
 // The history's budget is by default the buffer's size, but at least kMinHistoryBudget and at
 // most kMaxHistoryBudget. An edit larger than the budget is made without keeping its bytes: it
 // forgets the history and cannot be undone (lastEditKept() says so). Once the clean state is
-// forgotten, Modified stays TRUE until the next setModified(false).
+// forgotten, Modified stays TRUE until the next setModified(false). Such an edit is asked about
+// first, where the owner of the document has said how (setIrreversibleConsent).
 #pragma once
 
 #include "bytegrid/core/ByteLease.h"
@@ -28,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -96,6 +98,11 @@ public:
     [[nodiscard]] std::uint64_t historyBudget() const;
     // Whether the last edit can be undone; false when it was too large for the history.
     [[nodiscard]] bool lastEditKept() const { return m_lastEditKept; }
+    // Asked before an edit too large for the history is made: false refuses it with
+    // kNotChanged, and everything stays as it was. Without one such edits are made at once.
+    using Consent = std::function<bool()>;
+    void setIrreversibleConsent(Consent ask) { m_consent = std::move(ask); }
+    static constexpr const char* kNotChanged = "nothing was changed";
 
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
@@ -115,6 +122,8 @@ private:
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
     void mark(const EditHistory::Extent& change);
+    // Nothing when an edit that cannot be undone may go ahead on a; else why it may not.
+    [[nodiscard]] std::optional<Error> askToForget(const SAFEARRAY* a);
 
     VARIANT* m_owner = nullptr;
     EditHistory m_history;
@@ -123,6 +132,7 @@ private:
     std::uint64_t m_generation = 0;
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;
+    Consent m_consent;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;
     std::uint64_t m_knownLength = 0;

@@ -103,6 +103,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               return ok ? std::optional(text) : std::nullopt;
           },
           this)) {
+    m_changeQuestion = [this](const QString& question) { return askInBox(this, question); };
+    m_document->setIrreversibleConsent(
+        [this] { return m_changeQuestion(QString::fromLatin1(kIrreversibleQuestion)); });
     InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
@@ -139,6 +142,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 }
 
 GridView::~GridView() {
+    m_document->setIrreversibleConsent({}); // the document may outlive the view
     delete m_inspector.data();
     delete m_replace.data();
     m_tools.reset();

@@ -10,6 +10,7 @@
 #include "bytegrid/core/Layout.h"
 #include "bytegrid/core/SearchSession.h"
 #include "bytegrid/gui/Appearance.h"
+#include "bytegrid/gui/ChangeQuestion.h"
 #include "bytegrid/gui/ClipboardController.h"
 #include "bytegrid/gui/GridColours.h"
 #include "bytegrid/gui/KeyController.h"
@@ -54,6 +55,8 @@ public:
     [[nodiscard]] SearchController& search() { return *m_search; }
     // What Find and Go To ask with; by default a small modal input box over the grid.
     void setSearchPrompt(SearchController::Prompt prompt);
+    // What a change that cannot be undone is asked about with; by default a question box.
+    void setChangeQuestion(ChangeQuestion question) { m_changeQuestion = std::move(question); }
 
     [[nodiscard]] std::uint64_t firstRow() const { return m_firstRow; }
     void setFirstRow(std::uint64_t row);
@@ -146,6 +149,7 @@ private:
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
     std::unique_ptr<EditSession> m_session;
+    ChangeQuestion m_changeQuestion;
     std::unique_ptr<SearchSession> m_searchSession;
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;

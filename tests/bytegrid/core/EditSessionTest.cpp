@@ -1,6 +1,7 @@
 // The edit session without widgets: typing in each unit and mode, the append place, the
 // selection, Delete and Backspace, paste, undo of typing runs, and refusals.
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 
 #include "bytegrid/GridTestData.h"
 
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace bytegrid {
 namespace {
@@ -304,6 +306,72 @@ TEST_F(EditSessionTest, AnEditTooLargeToUndoSaysSoInTheStatusRow) {
                                      std::to_string(EditHistory::costOf(2, 0)) + " bytes");
     EXPECT_FALSE(session.undo());
     EXPECT_EQ(content(), Bytes{});
+}
+
+// Each way to make a change larger than the undo budget asks first: No leaves the content and
+// the history as they were, Yes makes the change, which then cannot be undone. A change within
+// the budget asks nothing.
+TEST_F(EditSessionTest, AChangeTooLargeToUndoIsAskedAboutFirst) {
+    struct Command {
+        const char* name;
+        std::function<bool(EditSession&, SearchSession&)> run;
+        Bytes made;
+    };
+    const std::vector<Command> commands = {
+        {"Delete of a selection",
+         [](EditSession& s, SearchSession&) {
+             s.selectAll();
+             return s.deleteForward();
+         },
+         Bytes{}},
+        {"typing over a selection in insert mode",
+         [](EditSession& s, SearchSession&) {
+             s.toggleInsertMode();
+             s.selectAll();
+             return s.typeHexDigit(0xA);
+         },
+         Bytes{0xA0}},
+        {"a paste of many bytes",
+         [](EditSession& s, SearchSession&) {
+             return s.paste(bytesOf({1, 2, 3, 4, 5, 6, 7, 8}));
+         },
+         Bytes{1, 2, 3, 4, 5, 6, 7, 8}},
+        {"Replace All",
+         [](EditSession&, SearchSession& search) {
+             return search.replaceAll(bytesOf({0x22, 0x33, 0x44}), {}).has_value();
+         },
+         Bytes{0x00, 0x11, 0x55}},
+    };
+    for (const Command& c : commands) {
+        for (const bool yes : {false, true}) {
+            load({0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+            EditSession edits(document, layout);
+            SearchSession search(edits);
+            document->setHistoryBudget(EditHistory::costOf(1, 1));
+            int asked = 0;
+            document->setIrreversibleConsent([&] {
+                ++asked;
+                return yes;
+            });
+            ASSERT_TRUE(edits.typeHexDigit(0)) << "a step within the budget asks nothing";
+            EXPECT_EQ(asked, 0);
+            edits.move(Motion::Start, false);
+
+            EXPECT_EQ(c.run(edits, search), yes) << c.name;
+            EXPECT_EQ(asked, 1) << c.name;
+            const Bytes before{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+            if (yes) {
+                EXPECT_EQ(content(), c.made) << c.name;
+                while (edits.undo()) {
+                }
+                EXPECT_NE(content(), before) << c.name << ": undo cannot go back past it";
+            } else {
+                EXPECT_EQ(content(), before) << c.name;
+                EXPECT_EQ(edits.message(), Document::kNotChanged) << c.name;
+                EXPECT_TRUE(edits.canUndo()) << c.name << ": the history is kept";
+            }
+        }
+    }
 }
 
 TEST_F(EditSessionTest, FollowsTheOwnersArray) {
