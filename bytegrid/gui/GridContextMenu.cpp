@@ -63,6 +63,10 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         add("Chec&ksums...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
             session.document().hasBuffer(), tools.checksums);
     }
+    if (tools.strings) {
+        add("&Strings...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_T),
+            session.document().hasBuffer(), tools.strings);
+    }
     if (tools.byteOperation) {
         add("&Byte operation...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), editable,
             tools.byteOperation);
