@@ -39,7 +39,7 @@ ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner
     outer->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
-    // Mnemonics apart from the dialog's, whose shortcuts also reach a tool window over it.
+    // The window's own mnemonics: the dialog's stay in the dialog's window.
     const auto addButton = [&](const QString& text, void (ReplaceWindow::*command)()) {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(false);
@@ -47,10 +47,10 @@ ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner
         buttons->addWidget(button);
         return button;
     };
-    m_findNext = addButton(QStringLiteral("Find Ne&xt"), &ReplaceWindow::findNext);
-    m_replaceOne = addButton(QStringLiteral("R&eplace"), &ReplaceWindow::replace);
-    m_replaceAll = addButton(QStringLiteral("Re&place All"), &ReplaceWindow::replaceAll);
-    m_close = addButton(QStringLiteral("Cl&ose"), &ReplaceWindow::closeToGrid);
+    m_findNext = addButton(QStringLiteral("Find &Next"), &ReplaceWindow::findNext);
+    m_replaceOne = addButton(QStringLiteral("&Replace"), &ReplaceWindow::replace);
+    m_replaceAll = addButton(QStringLiteral("Replace &All"), &ReplaceWindow::replaceAll);
+    m_close = addButton(QStringLiteral("&Close"), &ReplaceWindow::closeToGrid);
     outer->addLayout(buttons);
 
     m_message = new QLabel(this);
