@@ -1,12 +1,15 @@
 // The long operations on a large file through the real dialog (its buttons, its transfer loop
 // and progress window, the grid's keys and paint), each beside the fastest plain way measured
 // in the same run on the same random bytes:
-//   - Load (the Load button until the bytes are painted) against one pread thread per core
-//     into fresh huge-page-advised memory;
+//   - Load (the Load button until the bytes are painted), the first with nothing held, then with
+//     the previous buffer held, warm and with the file out of the page cache, against one pread
+//     thread per core into fresh huge-page-advised memory, run in a fresh process after an idle
+//     pause (in this process it would reuse memory just freed, which flatters it);
 //   - Find of 6 bytes that sit at the end (Ctrl+F from the start until the match is painted)
-//     against memmem with one thread per core;
+//     against memmem over 2 MiB blocks handed out from a shared counter, one thread per core;
 //   - Save after a one-byte edit against the better of O_DIRECT and buffered writes, each with
-//     fsync, a rename and the folder's fsync, into a new file of the same folder;
+//     fsync, a rename and the folder's fsync, into a new file of the same folder, run after a
+//     pause once everything before it is flushed and freed;
 //   - Ctrl+End and its repaint against one repaint of the same viewport;
 //   - the peak memory of Load while the previous buffer is held, and of Find and Save, against
 //     the buffers plus 64 MiB.
@@ -126,7 +129,8 @@ void* freshHugeMemory(std::size_t size) {
     return p;
 }
 
-double loadLimit(const std::string& path, std::size_t size, unsigned threads) {
+// The Load limit's own work: open, fresh huge-page-advised memory, one pread thread per core.
+double loadInThisProcess(const std::string& path, std::size_t size, unsigned threads) {
     void* p = nullptr;
     const double t = seconds([&] {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -152,23 +156,52 @@ double loadLimit(const std::string& path, std::size_t size, unsigned threads) {
     return t;
 }
 
+// The Load limit, run in a fresh process after an idle pause: in this one it would reuse the
+// memory just freed, which a user's Load into fresh memory does not get.
+double loadLimit(const std::string& path, std::size_t size, unsigned threads) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::string command = "/proc/" + std::to_string(::getpid()) + "/exe --load-limit '" +
+                                path + "' " + std::to_string(size) + " " + std::to_string(threads);
+    FILE* child = ::popen(command.c_str(), "r");
+    check(child != nullptr, "popen");
+    double t = 0;
+    const bool read = std::fscanf(child, "%lf", &t) == 1;
+    check(::pclose(child) == 0 && read, "the Load limit's process");
+    return t;
+}
+
+// memmem over 2 MiB blocks handed out in order from a shared counter, one thread per core; a
+// thread stops at the first block past a match already found.
 const unsigned char* memmemOver(const unsigned char* bytes, std::size_t size, unsigned threads) {
     std::atomic<std::size_t> found{SIZE_MAX};
-    onEachThread(threads, [&](unsigned i) {
-        const auto [begin, end] = slice(size, i, threads);
-        if (begin >= end) {
-            return;
-        }
-        const std::size_t length = std::min(size, end + kNeedleSize - 1) - begin;
-        if (const void* hit = ::memmem(bytes + begin, length, kNeedle, kNeedleSize)) {
-            const auto at =
-                static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
-            std::size_t known = found.load();
-            while (at < known && !found.compare_exchange_weak(known, at)) {
+    std::atomic<std::size_t> next{0};
+    const std::size_t blocks = (size + kHugePage - 1) / kHugePage;
+    onEachThread(threads, [&](unsigned) {
+        for (std::size_t b = next++; b < blocks; b = next++) {
+            const std::size_t begin = b * kHugePage;
+            if (begin > found.load()) {
+                return;
+            }
+            const std::size_t end = std::min(size, begin + kHugePage + kNeedleSize - 1);
+            if (const void* hit = ::memmem(bytes + begin, end - begin, kNeedle, kNeedleSize)) {
+                const auto at =
+                    static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - bytes);
+                std::size_t known = found.load();
+                while (at < known && !found.compare_exchange_weak(known, at)) {
+                }
+                return;
             }
         }
     });
     return found == SIZE_MAX ? nullptr : bytes + found.load();
+}
+
+// The file's pages out of the page cache, so that the next read comes from the disk.
+void evict(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    check(fd >= 0, "open " + path);
+    (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
 }
 
 void syncFolder(const std::string& folder) {
@@ -187,6 +220,9 @@ double saveLimit(const std::string& folder, const unsigned char* bytes, std::siz
         folder + "/palvane-limit-" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
     const std::string temp = stem + ".tmp";
     const std::string target = stem + ".bin";
+    // Nothing the program's Save left (the replaced file's blocks being freed) overlaps the limit.
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::sync();
     bool refused = false;
     const double t = seconds([&] {
@@ -210,6 +246,7 @@ double saveLimit(const std::string& folder, const unsigned char* bytes, std::siz
     });
     ::unlink(temp.c_str());
     ::unlink(target.c_str());
+    ::sync(); // and the limit's file is freed before the program's Save
     return refused ? 1e30 : t;
 }
 
@@ -235,6 +272,11 @@ void row(const std::string& figure, double measured, double limit, const char* u
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--load-limit") == 0) {
+        std::printf("%.6f\n", loadInThisProcess(argv[2], std::strtoull(argv[3], nullptr, 10),
+                                                static_cast<unsigned>(std::atoi(argv[4]))));
+        return 0;
+    }
     const std::size_t mib = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 1024;
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
     const std::size_t size = mib * kMiB;
@@ -273,7 +315,11 @@ int main(int argc, char** argv) {
     }
     ::sync();
 
-    double load = 0;
+    double load = 0; // a buffer held
+    double firstLoad = 0;
+    double firstLoadLimit = 0;
+    double coldLoad = 0;
+    bool heldOnce = false;
     double find = 0;
     double save = 0;
     double jump = 0;
@@ -286,12 +332,14 @@ int main(int argc, char** argv) {
     // The limits, each run just before a run of the program: both sides meet the same load of
     // the machine and the same state of its memory.
     double loadBest = 1e30;
+    double coldLoadBest = 1e30;
     double findBest = 1e30;
     double directSave = 1e30;
     double bufferedSave = 1e30;
-    const auto loadLimitRun = [&] {
+    const auto loadLimitRun = [&](bool cold) {
         const long before = compactStalls();
-        loadBest = std::min(loadBest, loadLimit(path, size, threads));
+        double& limit = cold ? coldLoadBest : loadBest;
+        limit = std::min(limit, loadLimit(path, size, threads));
         limitStalls += compactStalls() - before;
     };
     const auto findLimitRun = [&] {
@@ -322,9 +370,16 @@ int main(int argc, char** argv) {
         });
         painted();
         const long empty = statusKiB("VmRSS:"); // no buffer of the dialog yet
-        // The first Load holds nothing before it, the later ones the previous buffer.
-        load = best(5, [&] {
-            loadLimitRun();
+        // The first Load holds nothing before it, the later ones the previous buffer; the cold
+        // ones find the file out of the page cache (on both sides).
+        const auto loadRun = [&](bool cold) {
+            if (cold) {
+                evict(path);
+            }
+            loadLimitRun(cold);
+            if (cold) {
+                evict(path);
+            }
             prompts.choose(path.c_str());
             const long stalls = compactStalls();
             resetPeak();
@@ -332,11 +387,18 @@ int main(int argc, char** argv) {
                 SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
                 painted();
             });
-            loadPeakKiB = std::max(loadPeakKiB, statusKiB("VmHWM:") - empty);
+            if (heldOnce) {
+                loadPeakKiB = std::max(loadPeakKiB, statusKiB("VmHWM:") - empty);
+            }
+            heldOnce = true;
             programStalls += compactStalls() - stalls;
-            std::fprintf(stderr, "Load: %.3f s (limit so far %.3f s)\n", t, loadBest);
+            std::fprintf(stderr, "Load%s: %.3f s\n", cold ? " (cold)" : "", t);
             return t;
-        });
+        };
+        firstLoad = loadRun(false);
+        firstLoadLimit = loadBest;
+        load = best(4, [&] { return loadRun(false); });
+        coldLoad = best(2, [&] { return loadRun(true); });
         grid->setFocus();
         find = best(7, [&] {
             findLimitRun();
@@ -404,8 +466,10 @@ int main(int argc, char** argv) {
         threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
     std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     const std::string of = " of " + std::to_string(mib) + " MiB";
-    row("Load" + of + " (vs pread per core)", load, loadBest, "s", 1.25);
-    row("Find 6 bytes at the end" + of + " (vs memmem per core)", find, findBest, "ms", 1.5);
+    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, firstLoadLimit, "s", 1.25);
+    row("Load" + of + ", buffer held (vs pread per core)", load, loadBest, "s", 1.25);
+    row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, coldLoadBest, "s", 1.25);
+    row("Find 6 bytes at the end" + of + " (vs memmem per core)", find, findBest, "ms", 1.2);
     row("Save after a 1-byte edit" + of, save, saveBest, "s", 1.1);
     row("Ctrl+End" + of + " and its frame (vs one paint)", jump, paint, "ms", 2.0);
     const double held = static_cast<double>(mib);

@@ -5,9 +5,10 @@
 //     1.5 times);
 //   - one keystroke's edit and repaint at the end of a 1 GiB buffer, against the same at the
 //     end of a 4 KiB buffer (limit 1.1 times);
-//   - finding 6 bytes that are only at the end of 1 GiB of random bytes, against memmem with
-//     one thread per core (limit 1.5 times, best of the runs) and against the former search
-//     (chunks copied out and searched on one thread; limit 1 time);
+//   - finding 6 bytes that are only at the end of 64 MiB, 1 GiB and 3 GiB of random bytes (and
+//     at the start, backwards), against memmem over 2 MiB blocks from a shared counter with one
+//     thread per core (limit 1.2 times, best of the runs) and, on 1 GiB, against the former
+//     search (chunks copied out and searched on one thread; limit 1 time);
 //   - jumps (Ctrl+End, Ctrl+Home, Page Down, the scroll bar) and their repaint, against one
 //     repaint of the same viewport (limit 2 times).
 // Buffers are mapped arrays of the automation layer, so the 3 GiB one costs only the pages that
@@ -35,6 +36,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -215,21 +217,30 @@ std::optional<std::uint64_t> chunkedSearch(const Document& document,
     }
 }
 
-// memmem over slices of the bytes, one thread per core.
+// memmem over 2 MiB blocks handed out in order from a shared counter, one thread per core; a
+// thread stops at the first block past a match already found.
 const std::byte* memmemPerCore(std::span<const std::byte> bytes,
                                std::span<const std::byte> pattern) {
+    constexpr std::size_t kBlock = std::size_t{2} << 20;
     const unsigned threads = bytegrid::searchThreads();
     std::atomic<std::size_t> found{SIZE_MAX};
-    onEachThread(threads, [&](unsigned i) {
-        const std::size_t begin = bytes.size() * i / threads;
-        const std::size_t end =
-            std::min(bytes.size(), bytes.size() * (i + 1) / threads + pattern.size() - 1);
-        if (const void* hit =
-                ::memmem(bytes.data() + begin, end - begin, pattern.data(), pattern.size())) {
-            const auto at =
-                static_cast<std::size_t>(static_cast<const std::byte*>(hit) - bytes.data());
-            std::size_t known = found.load();
-            while (at < known && !found.compare_exchange_weak(known, at)) {
+    std::atomic<std::size_t> next{0};
+    const std::size_t blocks = (bytes.size() + kBlock - 1) / kBlock;
+    onEachThread(threads, [&](unsigned) {
+        for (std::size_t b = next++; b < blocks; b = next++) {
+            const std::size_t begin = b * kBlock;
+            if (begin > found.load()) {
+                return;
+            }
+            const std::size_t end = std::min(bytes.size(), begin + kBlock + pattern.size() - 1);
+            if (const void* hit =
+                    ::memmem(bytes.data() + begin, end - begin, pattern.data(), pattern.size())) {
+                const auto at =
+                    static_cast<std::size_t>(static_cast<const std::byte*>(hit) - bytes.data());
+                std::size_t known = found.load();
+                while (at < known && !found.compare_exchange_weak(known, at)) {
+                }
+                return;
             }
         }
     });
@@ -238,14 +249,17 @@ const std::byte* memmemPerCore(std::span<const std::byte> bytes,
 
 // Random bytes, 6 of them only at the end; the grid's search against memmem on one thread per
 // core, and (pinned to few cores, say) against the former chunked search.
-void findBench(int repetitions) {
-    constexpr std::uint64_t kLength = std::uint64_t{1} << 30;
+void findBench(std::uint64_t kLength, int repetitions) {
     Buffer buffer(kLength);
-    std::mt19937_64 random(42);
-    for (std::uint64_t i = 0; i < kLength; i += 8) {
-        const std::uint64_t r = random();
-        std::memcpy(buffer.data() + i, &r, 8);
-    }
+    onEachThread(bytegrid::searchThreads(), [&](unsigned t) {
+        const unsigned threads = bytegrid::searchThreads();
+        std::mt19937_64 random(42 + t);
+        const std::uint64_t end = kLength / 8 * (t + 1) / threads * 8;
+        for (std::uint64_t i = kLength / 8 * t / threads * 8; i < end; i += 8) {
+            const std::uint64_t r = random();
+            std::memcpy(buffer.data() + i, &r, 8);
+        }
+    });
     constexpr std::string_view kNeedle = "needle";
     std::memcpy(buffer.data() + kLength - kNeedle.size(), kNeedle.data(), kNeedle.size());
     const auto* first = reinterpret_cast<const std::byte*>(kNeedle.data());
@@ -268,17 +282,24 @@ void findBench(int repetitions) {
         if (hit != bytes.data() + kLength - kNeedle.size()) {
             fail("memmem did not find the bytes at the end");
         }
-        former.push_back(seconds([&] { found = chunkedSearch(document, pattern); }));
-        if (found != kLength - kNeedle.size()) {
-            fail("the former search did not find the bytes at the end");
+        if (kLength == std::uint64_t{1} << 30) {
+            former.push_back(seconds([&] { found = chunkedSearch(document, pattern); }));
+            if (found != kLength - kNeedle.size()) {
+                fail("the former search did not find the bytes at the end");
+            }
         }
     }
     const double best = *std::min_element(finds.begin(), finds.end());
     char what[96];
-    std::snprintf(what, sizeof what, "find 6 bytes at the end of 1 GiB, %u cores",
+    const std::string size = kLength >= std::uint64_t{1} << 30
+                                 ? std::to_string(kLength >> 30) + " GiB"
+                                 : std::to_string(kLength >> 20) + " MiB";
+    std::snprintf(what, sizeof what, "find 6 bytes at the end of %s, %u cores", size.c_str(),
                   bytegrid::searchThreads());
-    report(what, best, "memmem per core", *std::min_element(direct.begin(), direct.end()), 1.5);
-    report(what, best, "former search", *std::min_element(former.begin(), former.end()), 1.0);
+    report(what, best, "memmem per core", *std::min_element(direct.begin(), direct.end()), 1.2);
+    if (!former.empty()) {
+        report(what, best, "former search", *std::min_element(former.begin(), former.end()), 1.0);
+    }
 
     // Shift+F3 from the end: the bytes only at the start, found backwards.
     std::memcpy(buffer.data(), kNeedle.data(), kNeedle.size());
@@ -292,10 +313,10 @@ void findBench(int repetitions) {
             fail("the backward search did not find the bytes at the start");
         }
     }
-    std::snprintf(what, sizeof what, "find 6 bytes at the start of 1 GiB backwards, %u cores",
-                  bytegrid::searchThreads());
+    std::snprintf(what, sizeof what, "find 6 bytes at the start of %s backwards, %u cores",
+                  size.c_str(), bytegrid::searchThreads());
     report(what, *std::min_element(backwards.begin(), backwards.end()), "memmem per core",
-           *std::min_element(direct.begin(), direct.end()), 1.5);
+           *std::min_element(direct.begin(), direct.end()), 1.2);
 }
 
 // Jumps: each key (or a move of the scroll bar) and the repaint it causes, delivered as the event
@@ -370,7 +391,10 @@ int main(int argc, char** argv) {
     keystrokeBench(repetitions * 5);
     if (!paintOnly) {
         insertBench(std::min(repetitions, 11));
-        findBench(std::min(repetitions, 7));
+        for (const std::uint64_t size :
+             {std::uint64_t{64} << 20, std::uint64_t{1} << 30, std::uint64_t{3} << 30}) {
+            findBench(size, size < std::uint64_t{1} << 30 ? repetitions : std::min(repetitions, 7));
+        }
     }
     return 0;
 }

@@ -20,7 +20,7 @@ void CPalvane::SetShowAddress(BOOL propVal) {
 
 BOOL CPalvane::GetShowAscii() {
     BOOL result;
-    GetProperty(bytegrid::kDispidShowAscii, VT_BOOL, (void*)&result);
+    GetProperty(bytegrid::kDispidShowAscii, VT_BOOL, &result);
     return result;
 }
 
@@ -30,7 +30,7 @@ void CPalvane::SetShowAscii(BOOL propVal) {
 
 BOOL CPalvane::GetModified() {
     BOOL result;
-    GetProperty(bytegrid::kDispidModified, VT_BOOL, (void*)&result);
+    GetProperty(bytegrid::kDispidModified, VT_BOOL, &result);
     return result;
 }
 
@@ -44,7 +44,7 @@ void CPalvane::SetAddressDigits(short propVal) {
 
 short CPalvane::GetDataDigits() {
     short result;
-    GetProperty(bytegrid::kDispidDataDigits, VT_I2, (void*)&result);
+    GetProperty(bytegrid::kDispidDataDigits, VT_I2, &result);
     return result;
 }
 
@@ -54,7 +54,7 @@ void CPalvane::SetDataDigits(short propVal) {
 
 short CPalvane::GetColumns() {
     short result;
-    GetProperty(bytegrid::kDispidColumns, VT_I2, (void*)&result);
+    GetProperty(bytegrid::kDispidColumns, VT_I2, &result);
     return result;
 }
 

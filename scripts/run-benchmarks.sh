@@ -14,6 +14,7 @@ mkdir -p "$logs"
 source "$repo/tests/e2e/xsession.sh"
 
 status=0
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 run_bench() { # log name, then the command
     local log=$1
     shift
@@ -31,9 +32,20 @@ for exe in "$build_dir"/bench/bench_*; do
 done
 
 run_bench bench_grid_onscreen env QT_QPA_PLATFORM=xcb "$build_dir/bench/bench_grid_bench" 41 paint
-run_bench bench_grid_2cores taskset -c 0,1 "$build_dir/bench/bench_grid_bench"
+run_bench bench_file_64MiB "$build_dir/bench/bench_file_bench" 64
+# Pinned to two cores: the small machine's figures, each against its limit pinned the same way.
+pinned() { taskset -c 0,1 "$@"; }
+run_bench bench_floors_2cores pinned "$build_dir/bench/bench_floors_bench"
+run_bench bench_grid_2cores pinned "$build_dir/bench/bench_grid_bench"
+run_bench bench_file_2cores pinned "$build_dir/bench/bench_file_bench"
+run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench" 3 quick
 
-echo "$(nproc) cores ($(nproc --all) in the machine)"
+echo "$(nproc) cores ($(nproc --all) in the machine); load average before the run: $load_before"
+# The physical floors, beside which every limit can be judged.
+for log in "$logs"/bench_floors_bench.log "$logs"/bench_floors_2cores.log; do
+    [ -f "$log" ] && sed -n "s/^floor: /$(basename "$log" .log | sed 's/bench_//'): /p" "$log"
+done
+echo
 python3 - "$logs" <<'PY'
 import re, sys
 from pathlib import Path

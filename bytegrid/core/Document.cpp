@@ -95,6 +95,21 @@ void Document::record(EditStep step, Merge merge) {
     m_lastEditKept = m_history.record(std::move(step), merge);
 }
 
+std::optional<Error> Document::askToForget(const SAFEARRAY* a) {
+    if (!m_consent) {
+        return std::nullopt;
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (!m_consent()) {
+        return Error{kNotChanged};
+    }
+    // The question ran an event loop, in which the owner could have replaced the array.
+    if (array() != a || lengthOf(a) != length) {
+        return Error{std::string("the buffer changed while the question was open: ") + kNotChanged};
+    }
+    return std::nullopt;
+}
+
 Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                                       std::span<const std::byte> bytes, Merge merge) {
     noticeOwnerChanges();
@@ -108,6 +123,9 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                      std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
     }
     if (EditHistory::costOf(count, bytes.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         // Too large to undo: no copy of the removed bytes is made at all.
         Expected<Done> done = spliceArray(a, offset, count, bytes);
         if (!done) {
@@ -156,6 +174,66 @@ Expected<ByteRange> Document::erase(std::uint64_t offset, std::uint64_t count, M
     return replace(offset, count, {}, merge);
 }
 
+Expected<ByteRange> Document::rewrite(std::uint64_t offset, std::span<const std::byte> bytes) {
+    noticeOwnerChanges();
+    const std::uint64_t length = this->length();
+    if (offset > length || bytes.size() > length - offset) {
+        return Error{"cannot rewrite " + std::to_string(bytes.size()) + " bytes at offset " +
+                     std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    std::vector<ByteRange> differ;
+    bool tooMany = false;
+    ByteRange extent{offset, offset};
+    {
+        const ByteLease lease = lend();
+        if (lease.bytes().size() < offset + bytes.size()) {
+            return Error{"the buffer is in use by a long read"};
+        }
+        const std::span<const std::byte> old = lease.bytes().subspan(offset, bytes.size());
+        std::size_t i = 0;
+        while (i < old.size()) {
+            const auto mismatch =
+                std::mismatch(old.begin() + static_cast<std::ptrdiff_t>(i), old.end(),
+                              bytes.begin() + static_cast<std::ptrdiff_t>(i));
+            i = static_cast<std::size_t>(mismatch.first - old.begin());
+            if (i == old.size()) {
+                break;
+            }
+            std::size_t end = i;
+            while (end < old.size() && old[end] != bytes[end]) {
+                ++end;
+            }
+            const ByteRange run{offset + i, offset + end};
+            if (differ.empty()) {
+                extent.begin = run.begin;
+            }
+            extent.end = run.end;
+            if (differ.size() < kMostMarkedRuns) {
+                differ.push_back(run);
+            } else {
+                tooMany = true;
+            }
+            i = end;
+        }
+    }
+    if (extent.empty()) {
+        return Error{"no byte would change"};
+    }
+    ChangeMarks before = m_changes;
+    Expected<ByteRange> range = replace(offset, bytes.size(), bytes);
+    if (!range) {
+        return range;
+    }
+    m_changes = std::move(before);
+    if (tooMany) {
+        differ.assign(1, extent);
+    }
+    for (const ByteRange& run : differ) {
+        m_changes.splice(run.begin, run.size(), run.size());
+    }
+    return range;
+}
+
 namespace {
 
 // From the first place to the end of the last one's new bytes, in the content after the change.
@@ -180,6 +258,9 @@ Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
     }
     const Places places{offsets, 0};
     if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         Expected<Done> done = spliceEach(a, places, removed, inserted);
         if (!done) {
             return done.error();

@@ -3,8 +3,8 @@
 // step holds the bytes it touched and nothing else (memory follows the edits, not the buffer).
 //
 // Typing continues the last step while that step is open and the new change touches its bytes
-// (a run of hex digits, characters, Delete or Backspace presses), so such a run undoes as one
-// step. Anything else, and seal(), closes the step.
+// (a run of hex digits or characters), so such a run undoes as one step. A Separate change is a
+// step of its own and closes the step, as seal() does.
 //
 // Each content the history can return to has a state id, so an owner can tell whether the
 // buffer is back at a state it saved: ids are never reused, and a step changed by typing gets a

@@ -1,8 +1,6 @@
 #include "bytegrid/core/EditSession.h"
 
-#include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/HexDigits.h"
-#include "bytegrid/core/SearchText.h"
 
 #include <algorithm>
 #include <array>
@@ -13,32 +11,6 @@ namespace {
 
 constexpr char kFirstPrintable = 0x20;
 constexpr char kLastPrintable = 0x7E;
-
-// Adds up the bytes read over the passes of one search, and remembers whether it was stopped.
-class SearchWatch {
-public:
-    explicit SearchWatch(const SearchProgress& progress) : m_progress(progress) {}
-
-    // The progress of the next pass, which goes on from where the last one ended.
-    [[nodiscard]] SearchProgress pass() {
-        if (!m_progress) {
-            return {};
-        }
-        m_base = m_read;
-        return [this](std::uint64_t read) {
-            m_read = m_base + read;
-            m_stopped = !m_progress(m_read);
-            return !m_stopped;
-        };
-    }
-    [[nodiscard]] bool stopped() const { return m_stopped; }
-
-private:
-    const SearchProgress& m_progress;
-    std::uint64_t m_base = 0;
-    std::uint64_t m_read = 0;
-    bool m_stopped = false;
-};
 
 } // namespace
 
@@ -183,168 +155,28 @@ void EditSession::selectAll() {
     m_cursor = GridPosition{m_layout->dataLength(), 0, m_cursor.area};
 }
 
-bool EditSession::find(const std::vector<std::byte>& bytes, const SearchProgress& progress) {
+void EditSession::beginCommand() {
     begin();
     m_document->sealEdit();
-    if (bytes.empty()) {
-        return refuse("there is nothing to find");
-    }
-    const std::optional<ByteRange> selected = selection();
-    const std::uint64_t from = selected ? selected->begin + 1 : edge();
-    const ByteLease lease = m_document->lend();
-    SearchWatch watch(progress);
-    std::optional<std::uint64_t> found = findIn(lease.bytes(), bytes, from, kWholeBuffer,
-                                                SearchDirection::Forward, {{}, watch.pass()});
-    bool wrapped = false;
-    if (!found && !watch.stopped() && from > 0) {
-        // Only the matches before the first pass's start are left.
-        found = findIn(lease.bytes(), bytes, 0, from, SearchDirection::Forward, {{}, watch.pass()});
-        wrapped = found.has_value();
-    }
-    if (watch.stopped()) {
-        return refuse("the search was stopped");
-    }
-    return showFound(found, wrapped, bytes, "found from the start again");
 }
 
-bool EditSession::replaceSelection(const std::vector<std::byte>& pattern,
-                                   std::span<const std::byte> replacement,
-                                   const SearchProgress& progress) {
-    begin();
-    m_document->sealEdit();
-    if (pattern.empty()) {
-        return refuse("there is nothing to find");
-    }
-    const std::optional<ByteRange> selected = selection();
-    bool isMatch = selected && selected->size() == pattern.size();
-    if (isMatch) {
-        std::vector<std::byte> bytes(pattern.size());
-        isMatch = m_document->read(selected->begin, bytes) == bytes.size() && bytes == pattern;
-    }
-    if (!isMatch) {
-        (void)find(pattern, progress);
-        return false;
-    }
+void EditSession::select(ByteRange range) {
+    m_anchor = range.begin;
+    m_cursor = GridPosition{range.end, 0, m_cursor.area};
+    m_dragOrigin.reset();
+}
+
+bool EditSession::edit(const Change& change, CursorAfter after) {
     if (!checkEditable()) {
         return false;
     }
-    const Expected<ByteRange> done =
-        m_document->replace(selected->begin, selected->size(), replacement);
+    const Expected<ByteRange> done = change(*m_document);
     if (!done) {
         return refuse(done.error().message);
     }
     m_document->sealEdit();
     afterEdit();
-    const std::string kept = m_message; // a change too large to undo says so
-    place(GridPosition{done->end, 0, m_cursor.area});
-    (void)find(pattern, progress);
-    if (!kept.empty()) {
-        m_message = kept;
-    }
-    return true;
-}
-
-std::optional<std::uint64_t> EditSession::replaceAll(const std::vector<std::byte>& pattern,
-                                                     std::span<const std::byte> replacement,
-                                                     const SearchProgress& progress,
-                                                     std::uint64_t most) {
-    begin();
-    m_document->sealEdit();
-    if (pattern.empty()) {
-        (void)refuse("there is nothing to find");
-        return std::nullopt;
-    }
-    if (!checkEditable()) {
-        return std::nullopt;
-    }
-    std::vector<std::uint64_t> matches;
-    bool complete = false;
-    bool tooMany = false;
-    try {
-        // The lease ends before the change: the array cannot be resized while it is lent.
-        const ByteLease lease = m_document->lend();
-        complete = findEach(lease.bytes(), pattern, 0, kWholeBuffer,
-                            [&matches, &tooMany, most](std::uint64_t at) {
-                                if (matches.size() == most) {
-                                    tooMany = true;
-                                    return false;
-                                }
-                                matches.push_back(at);
-                                return true;
-                            },
-                            {{}, progress});
-    } catch (const std::bad_alloc&) {
-        (void)refuse("cannot replace: not enough memory to note the places of the matches");
-        return std::nullopt;
-    }
-    if (!complete) {
-        (void)refuse("the replace was stopped: nothing was replaced");
-        return std::nullopt;
-    }
-    if (tooMany) {
-        (void)refuse("nothing replaced: " + describeBytes(pattern) + " occurs more than " +
-                     std::to_string(most) + " times, more than one Replace All replaces");
-        return std::nullopt;
-    }
-    if (matches.empty()) {
-        (void)refuse("nothing replaced: " + describeBytes(pattern) + " not found");
-        return std::nullopt;
-    }
-    const std::uint64_t count = matches.size();
-    const Expected<ByteRange> done =
-        m_document->replaceEach(std::move(matches), pattern, replacement);
-    if (!done) {
-        (void)refuse(done.error().message);
-        return std::nullopt;
-    }
-    afterEdit();
-    const std::string note = m_message;
-    m_message = "replaced " + std::to_string(count) + (count == 1 ? " match of " : " matches of ") +
-                describeBytes(pattern);
-    if (!note.empty()) {
-        m_message += "; " + note;
-    }
-    place(GridPosition{done->begin, 0, m_cursor.area});
-    return count;
-}
-
-bool EditSession::findPrevious(const std::vector<std::byte>& bytes,
-                               const SearchProgress& progress) {
-    begin();
-    m_document->sealEdit();
-    if (bytes.empty()) {
-        return refuse("there is nothing to find");
-    }
-    const std::optional<ByteRange> selected = selection();
-    const std::uint64_t before = selected ? selected->begin : edge();
-    const ByteLease lease = m_document->lend();
-    SearchWatch watch(progress);
-    std::optional<std::uint64_t> found =
-        findIn(lease.bytes(), bytes, 0, before, SearchDirection::Backward, {{}, watch.pass()});
-    bool wrapped = false;
-    if (!found && !watch.stopped()) {
-        // Only the matches from the first pass's end on are left.
-        found = findIn(lease.bytes(), bytes, before, kWholeBuffer, SearchDirection::Backward,
-                       {{}, watch.pass()});
-        wrapped = found.has_value();
-    }
-    if (watch.stopped()) {
-        return refuse("the search was stopped");
-    }
-    return showFound(found, wrapped, bytes, "found from the end again");
-}
-
-bool EditSession::showFound(std::optional<std::uint64_t> found, bool wrapped,
-                            const std::vector<std::byte>& bytes, const char* wrappedNote) {
-    if (!found) {
-        return refuse("not found: " + describeBytes(bytes));
-    }
-    m_anchor = *found;
-    m_cursor = GridPosition{*found + bytes.size(), 0, m_cursor.area};
-    m_dragOrigin.reset();
-    if (wrapped) {
-        m_message = wrappedNote;
-    }
+    place(GridPosition{after == CursorAfter::Begin ? done->begin : done->end, 0, m_cursor.area});
     return true;
 }
 
@@ -485,7 +317,7 @@ bool EditSession::deleteForward() {
     if (at >= m_document->length()) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }
@@ -506,7 +338,7 @@ bool EditSession::deleteBackward() {
     if (at == 0) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at - 1, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at - 1, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }
@@ -547,6 +379,9 @@ bool EditSession::writeAtCursor(std::span<const std::byte> bytes) {
     }
     const std::uint64_t at = m_cursor.offset;
     const std::uint64_t length = m_document->length();
+    if (length == 0) {
+        return refuse("the buffer is empty: a value is written over bytes, and it has none");
+    }
     if (at >= length || bytes.size() > length - at) {
         const std::uint64_t left = at < length ? length - at : 0;
         return refuse("the value's " + std::to_string(bytes.size()) +

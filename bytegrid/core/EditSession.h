@@ -7,15 +7,15 @@
 // digit inserts a byte before the cursor. A printable character (0x20..0x7E) in the ASCII
 // column replaces, or in insert mode inserts, a byte. At the append place both add to the end
 // (for words, the missing bytes of the unit become zeros). Typing first takes the place of a
-// selection: insert mode removes it, overwrite mode types from its start. Runs of typing,
-// Delete and Backspace undo as one step; every other command closes the step.
+// selection: insert mode removes it, overwrite mode types from its start. A run of typing in one
+// place undoes as one step; every other command (Delete and Backspace too) is a step of its own
+// and closes the run, so one undo never takes back two commands.
 //
 // A refused command leaves everything as it was and says why in message(), which the next
-// command clears.
+// command clears. Find and Replace are a session of their own over this one (SearchSession).
 #pragma once
 
 #include "bytegrid/core/ByteRange.h"
-#include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/CursorMotion.h"
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/Expected.h"
@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -37,10 +38,10 @@ public:
     // The most a copy takes, so that a copy of a huge selection fails rather than exhausts
     // memory (a hex text is three times as long).
     static constexpr std::uint64_t kMaxCopyBytes = std::uint64_t{64} << 20;
-    // The most matches one Replace All replaces: their places are held until the change is made
-    // (8 bytes each, and as much again for undo), so that a short pattern in a huge buffer is
-    // refused rather than exhausts memory.
-    static constexpr std::uint64_t kMostReplaced = std::uint64_t{64} << 20;
+
+    // Where an edit made through edit() leaves the cursor: before or after the changed bytes.
+    enum class CursorAfter { Begin, End };
+    using Change = std::function<Expected<ByteRange>(Document&)>;
 
     EditSession(std::shared_ptr<Document> document, std::shared_ptr<Layout> layout);
     EditSession(const EditSession&) = delete;
@@ -70,29 +71,6 @@ public:
     void selectAll();
     // Between the hex and the ASCII column, at the same byte.
     bool switchArea();
-    // Selects the next match of bytes after the selection's start (or from the cursor on),
-    // from the start again when there is none further on; false when there is none at all.
-    // progress hears the bytes read so far, at most about the buffer's length; when it stops
-    // the search, nothing changes and the status row says so.
-    bool find(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
-    // The same backwards: the last match before the selection (or the cursor), from the end
-    // again when there is none further back.
-    bool findPrevious(const std::vector<std::byte>& bytes, const SearchProgress& progress = {});
-    // Replace: the selection, when it is a match of pattern, gives way to replacement, and the
-    // next match after it is selected (going round the end, as find does); a selection that is
-    // no match is left as it is and the next match selected instead. False when nothing was
-    // replaced.
-    bool replaceSelection(const std::vector<std::byte>& pattern,
-                          std::span<const std::byte> replacement,
-                          const SearchProgress& progress = {});
-    // Replace All: every match of pattern from the start of the buffer to its end, without
-    // overlaps, gives way to replacement in one pass and one undo step; the status row says how
-    // many. The count, or nothing when none was found, the search was stopped, there are more
-    // than most, or the buffer would grow past its bound (then nothing changes).
-    std::optional<std::uint64_t> replaceAll(const std::vector<std::byte>& pattern,
-                                            std::span<const std::byte> replacement,
-                                            const SearchProgress& progress = {},
-                                            std::uint64_t most = kMostReplaced);
     // The cursor to offset, which may be the end; false when the buffer is shorter.
     bool goTo(std::uint64_t offset);
     void toggleInsertMode();
@@ -123,18 +101,27 @@ public:
     // Says why something outside the session failed (the clipboard), until the next command.
     void report(std::string message) { m_message = std::move(message); }
 
+    // The steps of commands that sessions over this one (search and replace) are made of, so
+    // that theirs behave as this session's own do.
+    // Begins a command: catches up, clears the message, closes the open typing step.
+    void beginCommand();
+    // False, saying why, when the grid cannot be edited now.
+    [[nodiscard]] bool checkEditable();
+    // Selects range, the cursor after its last byte, as a match found is shown.
+    void select(ByteRange range);
+    // Makes change to the document as one closed undo step and places the cursor; refused,
+    // saying why, when the grid cannot be edited or the change fails. A change too large to
+    // undo is said in message().
+    bool edit(const Change& change, CursorAfter after);
+    [[nodiscard]] std::uint64_t edge() const; // the cursor's edge between bytes, 0 .. length
+
 private:
     void begin(); // a command: sync, clear the message
     [[nodiscard]] bool refuse(const std::string& message);
-    [[nodiscard]] bool checkEditable();
     // Makes room for typing where the selection is; false when that failed.
     [[nodiscard]] bool replaceSelectionForTyping();
-    [[nodiscard]] std::uint64_t edge() const; // the cursor's edge between bytes, 0 .. length
-    void place(const GridPosition& p);        // moves the cursor, dropping the selection
+    void place(const GridPosition& p); // moves the cursor, dropping the selection
     void afterEdit();
-    // Selects what a search found, or says why nothing.
-    bool showFound(std::optional<std::uint64_t> found, bool wrapped,
-                   const std::vector<std::byte>& bytes, const char* wrappedNote);
 
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;

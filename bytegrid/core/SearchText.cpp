@@ -22,17 +22,48 @@ std::string_view trimmed(std::string_view text) {
     return text;
 }
 
+// A long text quoted by its start, so that a message stays a line.
+std::string quotedShort(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    if (text.size() <= kShown) {
+        return "\"" + std::string(text) + "\"";
+    }
+    std::size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut; // not inside a character
+    }
+    return "\"" + std::string(text.substr(0, cut)) + "...\"";
+}
+
 } // namespace
 
-Expected<std::vector<std::byte>> parseFindText(std::string_view text) {
+Expected<std::vector<std::byte>> parseSearchText(std::string_view text, SearchField field) {
+    const bool find = field == SearchField::Find;
+    const std::string name = find ? "Find: " : "Replace with: ";
     const std::string_view entered = trimmed(text);
-    if (entered.empty()) {
-        return Error{"there is nothing to find"};
+    // Characters, not bytes: UTF-8 continuation bytes do not start one.
+    const auto characters =
+        static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) {
+            return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        }));
+    if (characters > kLongestSearchText) {
+        return Error{name + "the text is too long: at most " + std::to_string(kLongestSearchText) +
+                     " characters are taken"};
     }
     std::vector<std::byte> bytes;
+    if (entered.empty()) {
+        if (find) {
+            return Error{name + "there is nothing to find"};
+        }
+        return bytes;
+    }
     if (entered.front() == '"') {
-        if (entered.size() < 3 || entered.back() != '"') {
-            return Error{"text to find goes between double quotes, like \"PE\""};
+        if (entered.size() < 2 || entered.back() != '"') {
+            return Error{name + "the text has no closing double quote: put it between two, like "
+                                "\"PE\""};
+        }
+        if (entered.size() == 2 && find) {
+            return Error{name + "there is nothing between the double quotes"};
         }
         for (const char c : entered.substr(1, entered.size() - 2)) {
             bytes.push_back(static_cast<std::byte>(c));
@@ -46,8 +77,8 @@ Expected<std::vector<std::byte>> parseFindText(std::string_view text) {
         }
         const int value = hexDigitValue(c);
         if (value < 0) {
-            return Error{"\"" + std::string(entered) +
-                         "\" is not hex bytes like 4D 5A; put text in double quotes"};
+            return Error{name + quotedShort(entered) +
+                         " is not hex bytes like 4D 5A; put text in double quotes"};
         }
         if (high < 0) {
             high = value;
@@ -57,7 +88,7 @@ Expected<std::vector<std::byte>> parseFindText(std::string_view text) {
         }
     }
     if (high >= 0) {
-        return Error{"\"" + std::string(entered) + "\" has an odd number of hex digits"};
+        return Error{name + quotedShort(entered) + " has an odd number of hex digits"};
     }
     return bytes;
 }

@@ -208,8 +208,11 @@ Expected<char32_t> parseCodePoint(std::string_view text) {
         const std::from_chars_result result =
             std::from_chars(digits.data(), digits.data() + digits.size(), value, 16);
         const bool allDigits = !digits.empty() && result.ptr == digits.data() + digits.size();
-        if (allDigits && result.ec == std::errc{} && value <= 0x10FFFF &&
-            !(value >= 0xD800 && value <= 0xDFFF)) {
+        const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+        if (allDigits && result.ec == std::errc{} && surrogate) {
+            return Error{quoted(text) + " is a surrogate (U+D800 to U+DFFF), not a character"};
+        }
+        if (allDigits && result.ec == std::errc{} && value <= 0x10FFFF) {
             // Whatever follows the number must be the character it names.
             if (space == std::string_view::npos ||
                 trimmed(rest.substr(space)) == utf8Of(static_cast<char32_t>(value))) {
@@ -345,11 +348,16 @@ Expected<std::vector<std::byte>> ValueDecoder::encode(ValueField field,
         const std::uint64_t negativeMax = kind->isSigned ? positiveMax + 1 : 0;
         const bool fits = result.ec == std::errc{} &&
                           (negative ? magnitude <= negativeMax : magnitude <= positiveMax);
+        const std::string least =
+            kind->isSigned ? "-" + std::to_string(negativeMax) : std::string("0");
+        const std::string range = " (" + least + " to " + std::to_string(positiveMax) + ")";
+        if (negative && !kind->isSigned) {
+            // Even "-0": a sign on an unsigned field is a slip, not a way to write 0.
+            return Error{quoted(typed) + " has a minus sign, which " + label + " does not take" +
+                         range};
+        }
         if (!fits) {
-            const std::string least =
-                kind->isSigned ? "-" + std::to_string(negativeMax) : std::string("0");
-            return Error{quoted(typed) + " is out of range for " + label + " (" + least + " to " +
-                         std::to_string(positiveMax) + ")"};
+            return Error{quoted(typed) + " is out of range for " + label + range};
         }
         const std::uint64_t value = negative ? 0 - magnitude : magnitude;
         return bytesOf(value, kind->bytes, m_order);

@@ -218,8 +218,7 @@ QRect GridAccessible::characterRect(int offset) const {
         return {};
     }
     const QRect rows = GridPainter::rowsRect(layout, grid->viewport()->size());
-    const int x =
-        (offset + Layout::kMarginCells) * layout.cellWidth() - grid->horizontalScrollBar()->value();
+    const int x = grid->viewportX((offset + Layout::kMarginCells) * layout.cellWidth());
     const int y = rows.top() + static_cast<int>(row - grid->firstRow()) * layout.rowHeight();
     const QRect cell(x, y, layout.cellWidth(), layout.rowHeight());
     return QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());

@@ -1,5 +1,7 @@
 #include "bytegrid/gui/GridContextMenu.h"
 
+#include "bytegrid/gui/CopyAsMenu.h"
+
 #include <QAction>
 #include <QKeySequence>
 
@@ -33,6 +35,7 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         [&clipboard] { (void)clipboard.cut(Format::Auto); });
     add("&Copy as Hex", {}, selected, [&clipboard] { (void)clipboard.copy(Format::Hex); });
     add("Copy as Te&xt", {}, selected, [&clipboard] { (void)clipboard.copy(Format::Text); });
+    addCopyAsMenu(*menu, session, after);
     const bool pasteable = editable && clipboard.canPaste();
     add("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), pasteable,
         [&clipboard] { (void)clipboard.paste(Format::Auto); });
@@ -55,6 +58,14 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     }
     if (tools.inspector) {
         add("Value &inspector", QKeySequence(Qt::CTRL | Qt::Key_I), true, tools.inspector);
+    }
+    if (tools.checksums) {
+        add("Chec&ksums...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
+            session.document().hasBuffer(), tools.checksums);
+    }
+    if (tools.byteOperation) {
+        add("&Byte operation...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), editable,
+            tools.byteOperation);
     }
     menu->addSeparator();
     add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), session.document().hasBuffer(),

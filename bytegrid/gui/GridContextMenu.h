@@ -19,6 +19,8 @@ namespace bytegrid {
 struct ToolWindows {
     std::function<void()> inspector;
     std::function<void()> replace;
+    std::function<void()> checksums;
+    std::function<void()> byteOperation;
 };
 
 // after runs once a command has been carried out, for the view to show the new state.

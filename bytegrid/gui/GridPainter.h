@@ -58,6 +58,9 @@ private:
     [[nodiscard]] QRegion changedCells(std::uint64_t row, int top) const;
     [[nodiscard]] QRect cellRect(const GridPosition& place, int top) const;
     [[nodiscard]] QRect twinRect(const GridPosition& place, int top) const;
+    // The part of a band (rows, header) where cells scroll sideways: right of the pinned
+    // address column.
+    [[nodiscard]] QRect scrolledRect(const QRect& band) const;
     // Text in cells of the font's grid, from the cell at x.
     void drawCells(int x, int baseline, std::string_view text);
 

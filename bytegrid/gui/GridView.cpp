@@ -2,6 +2,8 @@
 
 #include "bytegrid/gui/GridAccessible.h"
 
+#include "bytegrid/core/SearchText.h"
+
 #include "bytegrid/gui/CharEditor.h"
 #include "bytegrid/gui/CursorCell.h"
 #include "bytegrid/gui/GridContextMenu.h"
@@ -19,6 +21,7 @@
 #include <QFontMetricsF>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -79,20 +82,31 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
                    QWidget* parent)
     : QAbstractScrollArea(parent), m_document(std::move(document)), m_layout(std::move(layout)),
       m_session(std::make_unique<EditSession>(m_document, m_layout)),
+      m_searchSession(std::make_unique<SearchSession>(*m_session)),
       m_clipboard(std::make_unique<ClipboardController>(*m_session, m_upperCase)),
       m_search(std::make_unique<SearchController>(
-          *m_session,
+          *m_searchSession,
           [this](const QString& title, const QString& label,
                  const QString& initial) -> std::optional<QString> {
-              bool ok = false;
-              const QString text =
-                  QInputDialog::getText(this, title, label, QLineEdit::Normal, initial, &ok);
+              QInputDialog dialog(this);
+              dialog.setWindowTitle(title);
+              dialog.setLabelText(label);
+              dialog.setInputMode(QInputDialog::TextInput);
+              if (auto* edit = dialog.findChild<QLineEdit*>()) {
+                  edit->setMaxLength(kSearchFieldUnits); // a longer paste is refused, not cut
+              }
+              dialog.setTextValue(initial);
+              const bool ok = dialog.exec() == QDialog::Accepted;
+              const QString text = dialog.textValue();
               // Where no window manager hands the focus back, the keys would go nowhere.
               window()->activateWindow();
               setFocus(Qt::OtherFocusReason);
               return ok ? std::optional(text) : std::nullopt;
           },
           this)) {
+    m_changeQuestion = [this](const QString& question) { return askInBox(this, question); };
+    m_document->setIrreversibleConsent(
+        [this] { return m_changeQuestion(QString::fromLatin1(kIrreversibleQuestion)); });
     InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
@@ -110,7 +124,8 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     own(std::make_unique<Navigator>(*m_session,
                                     [this] { return static_cast<std::uint64_t>(visibleRows()); }));
     own(std::make_unique<UndoController>(*m_session));
-    own(std::make_unique<ToolKeys>(std::vector<ToolKeys::Binding>{
+    m_tools = std::make_unique<ToolSet>(*m_session, m_document, *this, [this] { afterCommand(); });
+    std::vector<ToolKeys::Binding> toolKeys{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
         {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
         // A screen reader keeps Insert for itself: the mode has a second key.
@@ -119,7 +134,11 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
         {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, [this] { SpeakWhereAmI(this); }},
         {Qt::Key_F10, Qt::ShiftModifier,
          [this] { createContextMenu()->exec(keyboardMenuPosition(*this)); }},
-    }));
+    };
+    for (ToolKeys::Binding& binding : m_tools->bindings()) {
+        toolKeys.push_back(std::move(binding));
+    }
+    own(std::make_unique<ToolKeys>(std::move(toolKeys)));
     m_chain.push_back(m_search.get());
     // The clipboard before the value editor: Shift+Insert and Shift+Delete are its own.
     m_chain.push_back(m_clipboard.get());
@@ -129,13 +148,15 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 }
 
 GridView::~GridView() {
+    m_document->setIrreversibleConsent({}); // the document may outlive the view
     delete m_inspector.data();
     delete m_replace.data();
+    m_tools.reset();
 }
 
 ReplaceWindow& GridView::showReplace() {
     if (!m_replace) {
-        m_replace = new ReplaceWindow(*m_session, this, window(), [this] { afterCommand(); });
+        m_replace = new ReplaceWindow(*m_searchSession, this, window(), [this] { afterCommand(); });
     }
     m_replace->show();
     m_replace->raise();
@@ -160,6 +181,7 @@ void GridView::updateTools() {
     if (m_inspector && m_inspector->isVisible()) {
         m_inspector->refresh();
     }
+    m_tools->refresh();
 }
 
 void GridView::setSearchPrompt(SearchController::Prompt prompt) {
@@ -255,7 +277,15 @@ void GridView::adoptFont() {
 
 void GridView::refresh() {
     syncLayout();
+    // Taken before the scroll range changes: a shorter range moves the bar and with it the spot.
+    const bool reshaped = shape() != m_shape;
+    const std::int64_t row = m_cursorRow;
+    const int x = m_cursorX;
     updateScrollBars();
+    if (reshaped) {
+        restoreCursorSpot(row, x);
+    }
+    rememberCursorSpot();
     viewport()->update();
     m_statusCorner->update();
     updateTools();
@@ -295,7 +325,7 @@ void GridView::updateScrollBars() {
     // Not blocked: the scroll area shows or hides this bar on its range signal.
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, m_layout->contentWidth() - viewport()->width()));
-    bar->setPageStep(std::max(1, viewport()->width()));
+    bar->setPageStep(std::max(1, viewport()->width() - m_layout->pinnedWidth()));
     bar->setSingleStep(m_layout->cellWidth());
 }
 
@@ -304,6 +334,7 @@ void GridView::setFirstRow(std::uint64_t row) {
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker blocker(bar);
     bar->setValue(verticalMapping().valueFor(m_firstRow));
+    rememberCursorSpot();
     viewport()->update();
 }
 
@@ -311,7 +342,61 @@ void GridView::scrollContentsBy(int /*dx*/, int dy) {
     if (dy != 0) {
         m_firstRow = verticalMapping().rowFor(verticalScrollBar()->value());
     }
+    rememberCursorSpot();
     viewport()->update();
+}
+
+int GridView::viewportX(int contentX) const {
+    return contentX < m_layout->pinnedWidth() ? contentX
+                                              : contentX - horizontalScrollBar()->value();
+}
+
+std::int64_t GridView::contentX(int viewportX) const {
+    return viewportX < m_layout->pinnedWidth()
+               ? viewportX
+               : static_cast<std::int64_t>(viewportX) + horizontalScrollBar()->value();
+}
+
+GridView::Shape GridView::shape() const {
+    return Shape{m_layout->bytesPerRow(), m_layout->unitBytes(), m_layout->unitX(0),
+                 m_layout->showsAscii(),  m_layout->cellWidth(), m_layout->rowHeight()};
+}
+
+int GridView::cursorContentX() const {
+    const GridPosition& cursor = m_session->cursor();
+    return cursor.area == Area::Ascii ? m_layout->asciiCellX(cursor.offset)
+                                      : m_layout->digitX(cursor.offset, cursor.nibble);
+}
+
+void GridView::rememberCursorSpot() {
+    m_shape = shape();
+    const std::uint64_t row = m_layout->rowOf(m_session->cursor().offset);
+    m_cursorRow =
+        row >= m_firstRow
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(row - m_firstRow, INT32_MAX))
+            : -1;
+    m_cursorX = viewportX(cursorContentX());
+}
+
+void GridView::restoreCursorSpot(std::int64_t screenRow, int screenX) {
+    // The same row on screen, or the nearest one in view...
+    const std::uint64_t row = m_layout->rowOf(m_session->cursor().offset);
+    const auto onScreen = static_cast<std::uint64_t>(
+        std::clamp<std::int64_t>(screenRow, 0, std::max(visibleRows() - 1, 0)));
+    setFirstRow(row >= onScreen ? row - onScreen : 0);
+    // ...and the same x, as far as the scroll range allows and without hiding the start of
+    // the cursor's own unit (its digit may now be the unit's last); showCursor() sees to the
+    // rest.
+    QScrollBar* bar = horizontalScrollBar();
+    const GridPosition& cursor = m_session->cursor();
+    const auto unit = static_cast<std::uint64_t>(m_layout->unitBytes());
+    const int unitLeft = cursor.area == Area::Ascii
+                             ? m_layout->asciiCellX(cursor.offset)
+                             : m_layout->digitX(cursor.offset / unit * unit + unit - 1, 0);
+    const int pinned = m_layout->pinnedWidth();
+    const int target = std::min(cursorContentX() - screenX, unitLeft - pinned);
+    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+    showCursor();
 }
 
 void GridView::showCursor() {
@@ -323,12 +408,13 @@ void GridView::showCursor() {
     } else if (row >= m_firstRow + visible) {
         setFirstRow(row - visible + 1);
     }
-    const int x = cursor.area == Area::Ascii ? m_layout->asciiCellX(cursor.offset)
-                                             : m_layout->digitX(cursor.offset, cursor.nibble);
+    // Sideways, the cells scroll only under what the pinned address column leaves.
+    const int x = cursorContentX();
+    const int pinned = m_layout->pinnedWidth();
     QScrollBar* bar = horizontalScrollBar();
     const int width = viewport()->width();
-    if (x < bar->value()) {
-        bar->setValue(x);
+    if (x - pinned < bar->value()) {
+        bar->setValue(std::max(x - pinned, 0));
     } else if (x + m_layout->cellWidth() > bar->value() + width) {
         bar->setValue(x + m_layout->cellWidth() - width);
     }
@@ -341,6 +427,7 @@ void GridView::afterCommand() {
         updateScrollBars();
     }
     showCursor();
+    rememberCursorSpot();
     viewport()->update();
     updateTools();
     AnnounceGridChange(this, GridChange::Command);
@@ -430,15 +517,15 @@ std::optional<GridPosition> GridView::placeAt(QPoint point) const {
     if (!rows.contains(point)) {
         return std::nullopt;
     }
-    const std::int64_t x = point.x() + horizontalScrollBar()->value();
     const std::int64_t y =
         static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() + (point.y() - rows.top());
-    return m_layout->positionAt(x, y);
+    return m_layout->positionAt(contentX(point.x()), y);
 }
 
 GridPosition GridView::nearestPlace(QPoint point, Area area) const {
     const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
-    const std::int64_t x = point.x() + horizontalScrollBar()->value();
+    // Over the pinned address column, the nearest cell is the first one in view.
+    const std::int64_t x = contentX(std::max(point.x(), m_layout->pinnedWidth()));
     const std::int64_t y = static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() +
                            std::clamp(point.y(), rows.top(), rows.bottom()) - rows.top();
     return m_layout->nearestPosition(x, y, area);
@@ -451,7 +538,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     std::optional<GridPosition> place = placeAt(point);
     if (!place && GridPainter::rowsRect(*m_layout, viewport()->size()).contains(point)) {
         // Between cells: the nearest place of the column the point is over.
-        const int x = point.x() + horizontalScrollBar()->value();
+        const std::int64_t x = contentX(point.x());
         const bool ascii =
             m_layout->showsAscii() &&
             x >= m_layout->asciiX(0) - Layout::kAsciiGapCells * m_layout->cellWidth() / 2;
@@ -513,6 +600,8 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     ToolWindows tools;
     tools.inspector = [this] { (void)showInspector(); };
     tools.replace = [this] { (void)showReplace(); };
+    tools.checksums = [this] { (void)m_tools->showChecksums(); };
+    tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }

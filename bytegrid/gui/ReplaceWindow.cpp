@@ -14,9 +14,10 @@
 
 namespace bytegrid {
 
-ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner,
+ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owner,
                              std::function<void()> after)
-    : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid), m_after(std::move(after)) {
+    : QWidget(owner, Qt::Tool), m_session(search.edits()), m_search(search), m_grid(grid),
+      m_after(std::move(after)) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setAccessibleName(windowTitle());
     auto* outer = new QVBoxLayout(this);
@@ -29,6 +30,7 @@ ReplaceWindow::ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner
         edit->setAccessibleDescription(
             QStringLiteral("hex bytes (4D 5A) or text in double quotes (\"PE\")"));
         edit->setMinimumWidth(QFontMetrics(font()).horizontalAdvance(QString(32, u'0')));
+        edit->setMaxLength(kSearchFieldUnits);
         fields->addWidget(label, row, 0);
         fields->addWidget(edit, row, 1);
         connect(edit, &QLineEdit::returnPressed, this, &ReplaceWindow::findNext);
@@ -73,17 +75,18 @@ void ReplaceWindow::showMessage(const QString& text) {
 
 std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {
     Texts texts;
-    Expected<std::vector<std::byte>> find = parseFindText(m_find->text().toStdString());
+    Expected<std::vector<std::byte>> find =
+        parseSearchText(m_find->text().toStdString(), SearchField::Find);
     if (!find) {
-        showMessage(QStringLiteral("Find: ") + QString::fromStdString(find.error().message));
+        showMessage(QString::fromStdString(find.error().message));
         return std::nullopt;
     }
     texts.find = std::move(*find);
-    if (withReplacement && !m_replace->text().trimmed().isEmpty()) {
-        Expected<std::vector<std::byte>> with = parseFindText(m_replace->text().toStdString());
+    if (withReplacement) {
+        Expected<std::vector<std::byte>> with =
+            parseSearchText(m_replace->text().toStdString(), SearchField::Replacement);
         if (!with) {
-            showMessage(QStringLiteral("Replace with: ") +
-                        QString::fromStdString(with.error().message));
+            showMessage(QString::fromStdString(with.error().message));
             return std::nullopt;
         }
         texts.replacement = std::move(*with);
@@ -106,7 +109,7 @@ void ReplaceWindow::findNext() {
     }
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_session.find(texts->find, watch.progress());
+        (void)m_search.find(texts->find, watch.progress());
     }
     finish();
     if (m_session.message().empty() && m_session.selection()) {
@@ -124,7 +127,7 @@ void ReplaceWindow::replace() {
     bool replaced = false;
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        replaced = m_session.replaceSelection(texts->find, texts->replacement, watch.progress());
+        replaced = m_search.replaceSelection(texts->find, texts->replacement, watch.progress());
     }
     finish();
     if (m_session.message().empty()) {
@@ -141,7 +144,7 @@ void ReplaceWindow::replaceAll() {
     }
     {
         ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_session.replaceAll(texts->find, texts->replacement, watch.progress());
+        (void)m_search.replaceAll(texts->find, texts->replacement, watch.progress());
     }
     finish();
 }

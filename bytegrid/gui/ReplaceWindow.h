@@ -8,6 +8,7 @@
 #pragma once
 
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +33,8 @@ public:
     // grid: where the focus goes back to, and what a long search's progress stands over;
     // owner: the window this one stands over. after runs after each command, for the grid to show
     // the new state.
-    ReplaceWindow(EditSession& session, QWidget* grid, QWidget* owner, std::function<void()> after);
+    ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owner,
+                  std::function<void()> after);
 
     [[nodiscard]] QLineEdit* findField() const { return m_find; }
     [[nodiscard]] QLineEdit* replaceField() const { return m_replace; }
@@ -62,6 +64,7 @@ private:
     void closeToGrid();
 
     EditSession& m_session;
+    SearchSession& m_search;
     QPointer<QWidget> m_grid;
     std::function<void()> m_after;
     QLineEdit* m_find = nullptr;

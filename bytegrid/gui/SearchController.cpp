@@ -20,7 +20,7 @@ constexpr int kProgressSteps = 1000;
 
 // A search of a huge buffer takes a moment: the wait cursor shows it while it runs, and one
 // that takes longer than half a second shows how far it has got, with a button that stops it.
-bool findShowingProgress(EditSession& session, QWidget* ownerWidget,
+bool findShowingProgress(SearchSession& session, QWidget* ownerWidget,
                          const std::vector<std::byte>& bytes, bool backwards = false) {
     const auto started = std::chrono::steady_clock::now();
     const std::uint64_t total = std::max<std::uint64_t>(1, session.document().length());
@@ -98,16 +98,16 @@ bool SearchController::find(bool backwards) {
         return false;
     }
     m_lastBytes = std::move(*bytes);
-    return findShowingProgress(m_session, m_owner, m_lastBytes, backwards);
+    return findShowingProgress(m_search, m_owner, m_lastBytes, backwards);
 }
 
 bool SearchController::findNext() {
-    return m_lastBytes.empty() ? find() : findShowingProgress(m_session, m_owner, m_lastBytes);
+    return m_lastBytes.empty() ? find() : findShowingProgress(m_search, m_owner, m_lastBytes);
 }
 
 bool SearchController::findPrevious() {
     return m_lastBytes.empty() ? find(true)
-                               : findShowingProgress(m_session, m_owner, m_lastBytes, true);
+                               : findShowingProgress(m_search, m_owner, m_lastBytes, true);
 }
 
 bool SearchController::goTo() {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 #include "bytegrid/gui/KeyController.h"
 
 #include <QPointer>
@@ -24,8 +25,9 @@ public:
                                                         const QString& initial)>;
 
     // owner: the widget whose window a long search's progress window stands over.
-    SearchController(EditSession& session, Prompt prompt, QWidget* owner = nullptr)
-        : m_session(session), m_prompt(std::move(prompt)), m_owner(owner) {}
+    SearchController(SearchSession& search, Prompt prompt, QWidget* owner = nullptr)
+        : m_session(search.edits()), m_search(search), m_prompt(std::move(prompt)), m_owner(owner) {
+    }
 
     void setPrompt(Prompt prompt) { m_prompt = std::move(prompt); }
 
@@ -40,6 +42,7 @@ public:
 
 private:
     EditSession& m_session;
+    SearchSession& m_search;
     Prompt m_prompt;
     QPointer<QWidget> m_owner;
     QString m_lastFindText;

@@ -102,7 +102,13 @@ QString ValueInspector::message() const {
     return m_message->text();
 }
 
+ValueInspector::Moment ValueInspector::now() const {
+    const Document& document = m_session.document();
+    return {document.hasBuffer(), document.length(), m_session.cursor().offset};
+}
+
 void ValueInspector::showMessage(const QString& text) {
+    m_said = now();
     m_message->setText(text);
     m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
                                                 : QStringLiteral("Message: ") + text);
@@ -131,6 +137,9 @@ void ValueInspector::refresh() {
                           ? QStringLiteral("Offset %1 (%2)").arg(hexOffset(offset)).arg(offset)
                           : QStringLiteral("No buffer"));
     m_offset->setAccessibleName(m_offset->text());
+    if (!m_message->text().isEmpty() && now() != m_said) {
+        showMessage({});
+    }
     const bool editable = m_session.canEdit();
     for (const auto& [kind, edit] : m_fields) {
         edit->setReadOnly(!editable);
@@ -146,7 +155,8 @@ void ValueInspector::refresh() {
 void ValueInspector::write(ValueField kind) {
     QLineEdit* edit = m_fields.at(kind);
     if (!edit->isModified()) {
-        return; // nothing typed: Enter alone writes nothing
+        showMessage({}); // nothing typed: Enter alone writes nothing, and what was said is old
+        return;
     }
     const Expected<std::vector<std::byte>> bytes =
         m_decoder.encode(kind, edit->text().toStdString());

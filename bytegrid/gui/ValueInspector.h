@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 
@@ -61,6 +62,15 @@ private:
     QRadioButton* m_little = nullptr;
     QRadioButton* m_big = nullptr;
     QLabel* m_message = nullptr;
+    // Where the message was said: it goes once the cursor or the buffer has moved on.
+    struct Moment {
+        bool hasBuffer = false;
+        std::uint64_t length = 0;
+        std::uint64_t offset = 0;
+        bool operator==(const Moment&) const = default;
+    };
+    [[nodiscard]] Moment now() const;
+    Moment m_said;
     bool m_placed = false;
 };
 

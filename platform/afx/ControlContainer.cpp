@@ -125,7 +125,7 @@ void storeResult(const VARIANT& result, VARTYPE vtRet, void* pvRet) {
         *static_cast<SHORT*>(pvRet) = static_cast<SHORT>(*value);
         break;
     case VT_I4:
-        *static_cast<long*>(pvRet) = static_cast<long>(*value);
+        *static_cast<LONG*>(pvRet) = static_cast<LONG>(*value);
         break;
     case VT_BOOL:
         // VARIANT_TRUE travels back to the program as TRUE.
@@ -377,7 +377,7 @@ void CWnd::InvokeHelperArgs(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* p
                        std::span(args.begin(), args.size()));
 }
 
-void CWnd::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
+void CWnd::GetPropertyResult(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
     requireSite(m_pCtrlSite)->GetProperty(dwDispID, vtProp, pvProp);
 }
 

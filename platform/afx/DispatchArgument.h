@@ -9,6 +9,8 @@
 #include <type_traits>
 #include <variant>
 
+class CString;
+
 namespace afx_dispatch {
 
 // A value argument: an integer of the width the caller used, text, or a VARIANT by address.
@@ -77,6 +79,37 @@ template <class T> struct PropertyType {
     consteval PropertyType(VARENUM vt) : value(vt) { // NOLINT: the call sites pass VT_ constants
         if (!PropertyAccepts<T>(vt)) {
             the_property_VARTYPE_does_not_take_this_argument_type();
+        }
+    }
+    VARTYPE value;
+};
+
+// Which result types a property get of each VARTYPE fills: exactly the type of the value's width,
+// so that nothing is written beyond the caller's variable.
+template <class T> consteval bool ResultAccepts(VARTYPE vt) {
+    switch (vt) {
+    case VT_I2:
+        return std::same_as<T, SHORT>;
+    case VT_I4:
+        return std::same_as<T, LONG>;
+    case VT_BOOL:
+        return std::same_as<T, BOOL>;
+    case VT_BSTR:
+        return std::same_as<T, CString>;
+    case VT_VARIANT:
+        return std::same_as<T, VARIANT>;
+    default:
+        return false;
+    }
+}
+
+void the_property_VARTYPE_does_not_fill_this_result_type();
+
+// The VARTYPE of a GetProperty call, checked against the type of the variable it fills.
+template <class T> struct ResultType {
+    consteval ResultType(VARENUM vt) : value(vt) { // NOLINT: the call sites pass VT_ constants
+        if (!ResultAccepts<T>(vt)) {
+            the_property_VARTYPE_does_not_fill_this_result_type();
         }
     }
     VARTYPE value;

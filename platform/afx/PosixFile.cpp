@@ -150,10 +150,18 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
 std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
                              const CString& name) {
     const unsigned cores = UsableCores();
-    const std::size_t size = buffer.size();
-    if (size < kParallelFrom || cores == 1)
+    if (buffer.size() < kParallelFrom || cores == 1)
         return PreadAll(fd, buffer, offset, name);
+    PieceReading how;
+    how.read = [&](std::span<std::byte> piece, std::size_t start) {
+        return PreadAll(fd, piece, offset + static_cast<off_t>(start), name);
+    };
+    how.threads = std::min(cores, kMostThreads);
+    return ReadInPieces(buffer, how);
+}
 
+std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
+    const std::size_t size = buffer.size();
     // Piece i ends at the i-th 2 MiB boundary of the buffer's address, so that no huge page is
     // shared by two threads.
     const auto base = reinterpret_cast<std::uintptr_t>(buffer.data());
@@ -165,38 +173,42 @@ std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
 
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> complete{size}; // the start of the first hole
-    std::atomic<bool> stop{false};
+    std::atomic<bool> failed{false};
     std::exception_ptr failure;
     std::mutex failureMutex;
 
+    // A piece once taken is read, unless it lies beyond where the file was seen to end: the
+    // count says the bytes before the first hole are there, so none of them may be skipped.
     auto work = [&] {
-        for (;;) {
+        while (!failed.load(std::memory_order_relaxed)) {
             const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= pieces || stop.load(std::memory_order_relaxed))
+            if (i >= pieces)
                 return;
+            if (how.taken)
+                how.taken(i);
             const std::size_t start = pieceStart(i);
             const std::size_t end = pieceStart(i + 1);
+            if (start >= complete.load())
+                return; // the file ends before this piece, and before every later one
             try {
-                const std::size_t got = PreadAll(fd, buffer.subspan(start, end - start),
-                                                 offset + static_cast<off_t>(start), name);
+                const std::size_t got = how.read(buffer.subspan(start, end - start), start);
                 if (got < end - start) {
                     std::size_t seen = complete.load();
                     while (start + got < seen &&
                            !complete.compare_exchange_weak(seen, start + got)) {
                     }
-                    stop = true; // the file ends here: what follows is not there
                 }
             } catch (...) {
                 const std::lock_guard lock(failureMutex);
                 if (!failure)
                     failure = std::current_exception();
-                stop = true;
+                failed = true;
             }
         }
     };
 
     const unsigned threads =
-        static_cast<unsigned>(std::min<std::size_t>({cores, kMostThreads, pieces}));
+        static_cast<unsigned>(std::min<std::size_t>({std::max(how.threads, 1u), pieces}));
     {
         std::vector<std::jthread> workers;
         workers.reserve(threads - 1);

@@ -64,6 +64,16 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
 std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
                              const CString& name);
 
+// How PreadAllParallel reads: the pieces' reader (the count it got, short only where the file
+// ends), how many threads, and a call right after a thread has taken a piece, through which
+// tests put the threads in the order they need.
+struct PieceReading {
+    std::function<std::size_t(std::span<std::byte> piece, std::size_t start)> read;
+    unsigned threads = 1;
+    std::function<void(std::size_t piece)> taken;
+};
+std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how);
+
 // Asked while a write waits for a slow reader (about every 100 ms): false stops the write.
 using KeepWaiting = std::function<bool()>;
 

@@ -106,14 +106,19 @@ public:
                        BSTR bstrLicKey = nullptr);
     // Dispatch calls; a failing call throws COleDispatchException. InvokeHelper's arguments
     // must match the parameter string, one byte each (checked when called); SetProperty's
-    // argument must be of the property's type (checked where the call is compiled).
+    // argument and GetProperty's variable must be of the property's type (checked where the
+    // call is compiled).
     template <class... Args>
     void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
                       const BYTE* pbParamInfo, const Args&... args) {
         InvokeHelperArgs(dwDispID, wFlags, vtRet, pvRet, pbParamInfo,
                          {afx_dispatch::ToArgument(args)...});
     }
-    void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
+    template <class T>
+    void GetProperty(DISPID dwDispID, std::type_identity_t<afx_dispatch::ResultType<T>> vtProp,
+                     T* pvProp) const {
+        GetPropertyResult(dwDispID, vtProp.value, pvProp);
+    }
     template <class T>
     void SetProperty(DISPID dwDispID, std::type_identity_t<afx_dispatch::PropertyType<T>> vtProp,
                      const T& value) {
@@ -150,6 +155,7 @@ private:
     void InvokeHelperArgs(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
                           const BYTE* pbParamInfo,
                           std::initializer_list<afx_dispatch::Argument> args);
+    void GetPropertyResult(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
     void SetPropertyArg(DISPID dwDispID, VARTYPE vtProp, const afx_dispatch::Argument& arg);
     void OnNcDestroyed();
 };

@@ -19,8 +19,12 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pthread.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -446,4 +450,50 @@ TEST(SaveCore, LargePiecesArriveWholeWhateverTheirAlignmentAndFileSystem) {
         }
         EXPECT_EQ(Entries(where), (std::vector<std::string>{"aligned.bin", "unaligned.bin"}));
     }
+}
+
+namespace {
+
+// In a child process: makes this process unable to start a thread (as an ordinary user at a
+// limit of no more processes); false where that cannot be arranged here.
+bool WithoutThreads() {
+    if (::geteuid() == 0 && (::setresgid(65534, 65534, 65534) != 0 ||
+                             ::setgroups(0, nullptr) != 0 || ::setresuid(65534, 65534, 65534) != 0))
+        return false;
+    const rlimit none{0, 0};
+    if (::setrlimit(RLIMIT_NPROC, &none) != 0)
+        return false;
+    pthread_t thread;
+    const int rc = ::pthread_create(
+        &thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr);
+    if (rc == 0)
+        ::pthread_join(thread, nullptr);
+    return rc != 0;
+}
+
+} // namespace
+
+TEST(SaveCoreDeathTest, ASaveEndsWellWhereNoThreadCanStart) {
+    TempFolder folder;
+    const std::string path = folder.file("target.bin");
+    WriteFile(path, kOld);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.path().c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    }
+    const pid_t probe = ::fork();
+    if (probe == 0)
+        ::_exit(WithoutThreads() ? 0 : 1);
+    int status = 0;
+    ::waitpid(probe, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        GTEST_SKIP() << "this process cannot be kept from starting threads";
+    EXPECT_EXIT(
+        {
+            if (!WithoutThreads())
+                ::_exit(2);
+            const std::string message = Save(path, "new");
+            ::_exit(message.empty() && ReadFile(path) == "new" ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -8,6 +8,7 @@
 #include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -283,13 +284,14 @@ private:
 };
 
 // Applies op to both; returns what differs afterwards, or nothing when they agree.
-// ReplaceAll and WriteValue go through session, an edit session over document.
+// ReplaceAll goes through search and WriteValue through its edit session over document.
 inline std::optional<std::string> applyBoth(Document& document, DocumentModel& model, const Op& op,
-                                            EditSession* session = nullptr) {
+                                            SearchSession* search = nullptr) {
     bool done = false;
-    if (session == nullptr && op.kind >= OpKind::ReplaceAll) {
-        return "ReplaceAll and WriteValue need an edit session";
+    if (search == nullptr && op.kind >= OpKind::ReplaceAll) {
+        return "ReplaceAll and WriteValue need a search session";
     }
+    EditSession* const session = search != nullptr ? &search->edits() : nullptr;
     const Document::Merge merge = op.typing ? Document::Merge::Typing : Document::Merge::Separate;
     switch (op.kind) {
     case OpKind::Overwrite:
@@ -323,7 +325,7 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
         done = true;
         break;
     case OpKind::ReplaceAll:
-        done = session->replaceAll(model.patternOf(op), op.bytes).has_value();
+        done = search->replaceAll(model.patternOf(op), op.bytes).has_value();
         break;
     case OpKind::WriteValue:
         done = session->goTo(op.offset) && session->writeAtCursor(op.bytes);

@@ -81,6 +81,22 @@ TEST(ControlWrapper, TrueReadsBackAsOne) {
     });
 }
 
+TEST(ControlWrapper, AResultFillsExactlyItsOwnType) {
+    auto log = std::make_shared<RecordingLog>();
+    testsupport::GridRegistryScope scope(log);
+    CDemoDlg dlg;
+    RunModal(dlg, [&] {
+        dlg.m_ctlGrid.SetColumns(12);
+        struct {
+            LONG value = 0;
+            LONG after = 0x5A5A5A5A;
+        } out;
+        dlg.m_ctlGrid.GetProperty(7, VT_I4, &out.value);
+        EXPECT_EQ(out.value, 12);
+        EXPECT_EQ(out.after, 0x5A5A5A5A) << "a VT_I4 result wrote past its LONG";
+    });
+}
+
 TEST(ControlWrapper, AFailingCallThrowsTheDispatchException) {
     auto log = std::make_shared<RecordingLog>();
     log->acceptPut = [](DISPID, long long) { return false; };

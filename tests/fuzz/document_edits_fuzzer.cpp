@@ -44,6 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     document.attach(&owner);
     document.setHistoryBudget(budget);
     bytegrid::EditSession session(shared, std::make_shared<bytegrid::Layout>());
+    bytegrid::SearchSession search(session);
     DocumentModel model(initial, budget);
     while (input.remaining_bytes() > 0) {
         Op op;
@@ -61,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             op.bytes.push_back(static_cast<std::byte>(c));
         }
         if (const std::optional<std::string> mismatch =
-                bytegrid::model::applyBoth(document, model, op, &session)) {
+                bytegrid::model::applyBoth(document, model, op, &search)) {
             std::fprintf(stderr, "document and model differ: %s\n", mismatch->c_str());
             std::abort();
         }

@@ -74,11 +74,12 @@ void runSequence(std::uint32_t seed, std::size_t initialLength, int steps,
     document.attach(&buffer.variant);
     document.setHistoryBudget(budget);
     EditSession session(shared, std::make_shared<Layout>());
+    SearchSession search(session);
     model::DocumentModel model(initial, budget);
     RandomOps ops(seed);
     for (int step = 0; step < steps; ++step) {
         const Op op = ops.next(document.length());
-        const std::optional<std::string> mismatch = model::applyBoth(document, model, op, &session);
+        const std::optional<std::string> mismatch = model::applyBoth(document, model, op, &search);
         ASSERT_FALSE(mismatch) << "seed " << seed << ", step " << step << ", op "
                                << static_cast<int>(op.kind) << " at " << op.offset << " count "
                                << op.count << " bytes " << op.bytes.size()

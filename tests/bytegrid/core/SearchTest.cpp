@@ -2,6 +2,7 @@
 // selects and refuses.
 #include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 #include "bytegrid/core/SearchText.h"
 
 #include "bytegrid/GridTestData.h"
@@ -9,37 +10,84 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace bytegrid {
 namespace {
 
-TEST(SearchText, FindTakesHexPairsOrQuotedText) {
+std::string repeated(std::string_view text, std::size_t times) {
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
+std::vector<std::byte> repeatedBytes(std::initializer_list<unsigned char> unit, std::size_t times) {
+    std::vector<std::byte> all;
+    for (std::size_t i = 0; i < times; ++i) {
+        for (const unsigned char b : unit) {
+            all.push_back(static_cast<std::byte>(b));
+        }
+    }
+    return all;
+}
+
+TEST(SearchText, FindTakesHexPairsOrQuotedTextAndARefusalNamesItsField) {
     struct Case {
-        const char* text;
-        std::vector<std::byte> bytes; // empty: refused
-        const char* error = "";
+        SearchField field;
+        std::string text;
+        std::optional<std::vector<std::byte>> bytes; // nothing: refused
+        std::string error = "";
     };
+    constexpr SearchField F = SearchField::Find;
+    constexpr SearchField R = SearchField::Replacement;
+    const std::string longest(kLongestSearchText, 'A');
     const std::vector<Case> cases = {
-        {"4D 5A", bytesOf({0x4D, 0x5A})},
-        {" 4d5a90 ", bytesOf({0x4D, 0x5A, 0x90})},
-        {"\"PE\"", bytesOf({'P', 'E'})},
-        {"\" a \"", bytesOf({' ', 'a', ' '})},
-        {"", {}, "there is nothing to find"},
-        {"4D5", {}, "\"4D5\" has an odd number of hex digits"},
-        {"PE", {}, "\"PE\" is not hex bytes like 4D 5A; put text in double quotes"},
-        {"\"PE", {}, "text to find goes between double quotes, like \"PE\""},
-        {"\"\"", {}, "text to find goes between double quotes, like \"PE\""},
+        {F, "4D 5A", bytesOf({0x4D, 0x5A})},
+        {F, " 4d5a90 ", bytesOf({0x4D, 0x5A, 0x90})},
+        {F, "\"PE\"", bytesOf({'P', 'E'})},
+        {F, "\" a \"", bytesOf({' ', 'a', ' '})},
+        {F, "", std::nullopt, "Find: there is nothing to find"},
+        {F, "4D5", std::nullopt, "Find: \"4D5\" has an odd number of hex digits"},
+        {F, "PE", std::nullopt,
+         "Find: \"PE\" is not hex bytes like 4D 5A; put text in double quotes"},
+        {F, "\"PE", std::nullopt,
+         "Find: the text has no closing double quote: put it between two, like \"PE\""},
+        {F, "\"", std::nullopt,
+         "Find: the text has no closing double quote: put it between two, like \"PE\""},
+        {F, "\"\"", std::nullopt, "Find: there is nothing between the double quotes"},
+        {R, "\"abc", std::nullopt,
+         "Replace with: the text has no closing double quote: put it between two, like \"PE\""},
+        {R, "4D5", std::nullopt, "Replace with: \"4D5\" has an odd number of hex digits"},
+        {F, std::string(50, 'G'), std::nullopt,
+         "Find: \"" + std::string(40, 'G') +
+             "...\" is not hex bytes like 4D 5A; put text in double quotes"},
+        // An empty replacement removes the matches, however it is written.
+        {R, "", std::vector<std::byte>{}},
+        {R, "\"\"", std::vector<std::byte>{}},
+        // The longest text is taken; one more character, or what a field cut a long paste to, is
+        // refused as too long rather than read for its digits. Characters, not UTF-8 bytes.
+        {F, "\"" + std::string(kLongestSearchText - 2, 'a') + "\"",
+         std::vector<std::byte>(kLongestSearchText - 2, std::byte{'a'})},
+        {F, "\"" + repeated("\xC3\xA9", kLongestSearchText - 2) + "\"",
+         repeatedBytes({0xC3, 0xA9}, kLongestSearchText - 2)},
+        {F, longest + "A", std::nullopt,
+         "Find: the text is too long: at most 32767 characters are taken"},
+        {R, std::string(static_cast<std::size_t>(kSearchFieldUnits), '0'), std::nullopt,
+         "Replace with: the text is too long: at most 32767 characters are taken"},
     };
     for (const Case& c : cases) {
-        const bytegrid::Expected<std::vector<std::byte>> got = parseFindText(c.text);
-        if (c.bytes.empty()) {
-            ASSERT_FALSE(got) << c.text;
-            EXPECT_EQ(got.error().message, c.error) << c.text;
+        const std::string shown = c.text.substr(0, 20);
+        const bytegrid::Expected<std::vector<std::byte>> got = parseSearchText(c.text, c.field);
+        if (!c.bytes) {
+            ASSERT_FALSE(got) << shown;
+            EXPECT_EQ(got.error().message, c.error) << shown;
         } else {
-            ASSERT_TRUE(got) << c.text << ": " << got.error().message;
-            EXPECT_EQ(*got, c.bytes) << c.text;
+            ASSERT_TRUE(got) << shown << ": " << got.error().message;
+            EXPECT_EQ(*got, *c.bytes) << shown;
         }
     }
     EXPECT_EQ(describeBytes(bytesOf({0x4D, 0x0A})), "4D 0A");
@@ -155,28 +203,29 @@ protected:
     std::shared_ptr<Document> document = std::make_shared<Document>();
     std::shared_ptr<Layout> layout = std::make_shared<Layout>();
     EditSession session{document, layout};
+    SearchSession search{session};
 };
 
 TEST_F(SessionSearch, FindSelectsEachMatchInTurnAndStartsAgainAtTheEnd) {
     const std::vector<std::byte> pattern = bytesOf({0xAA, 0x01});
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2})) << "a match at the cursor counts";
     EXPECT_EQ(session.message(), "");
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{3, 5}));
-    ASSERT_TRUE(session.find(pattern));
+    ASSERT_TRUE(search.find(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
     EXPECT_EQ(session.message(), "found from the start again");
 
-    ASSERT_TRUE(session.findPrevious(pattern));
+    ASSERT_TRUE(search.findPrevious(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{3, 5})) << "backwards from the start: the last";
     EXPECT_EQ(session.message(), "found from the end again");
-    ASSERT_TRUE(session.findPrevious(pattern));
+    ASSERT_TRUE(search.findPrevious(pattern));
     EXPECT_EQ(session.selection(), (ByteRange{0, 2}));
     EXPECT_EQ(session.message(), "");
 
     session.move(Motion::End, false);
-    EXPECT_FALSE(session.find(bytesOf({0x02, 0x03})));
+    EXPECT_FALSE(search.find(bytesOf({0x02, 0x03})));
     EXPECT_EQ(session.message(), "not found: 02 03");
     EXPECT_EQ(session.selection(), std::nullopt) << "nothing changed";
     EXPECT_FALSE(document->isModified());
@@ -191,11 +240,12 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
     auto document = std::make_shared<Document>();
     document->attach(&buffer.variant);
     EditSession session{document, std::make_shared<Layout>()};
+    SearchSession search{session};
     session.sync();
     const std::vector<std::byte> pattern = bytesOf({0x55});
 
     session.goTo(kLength / 2);
-    EXPECT_FALSE(session.find(pattern, [](std::uint64_t) { return false; }));
+    EXPECT_FALSE(search.find(pattern, [](std::uint64_t) { return false; }));
     EXPECT_EQ(session.message(), "the search was stopped");
     EXPECT_EQ(session.cursor().offset, kLength / 2);
     EXPECT_EQ(session.selection(), std::nullopt);
@@ -209,8 +259,8 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
             heard = read;
             return true;
         };
-        ASSERT_TRUE(backwards ? session.findPrevious(pattern, progress)
-                              : session.find(pattern, progress));
+        ASSERT_TRUE(backwards ? search.findPrevious(pattern, progress)
+                              : search.find(pattern, progress));
         EXPECT_EQ(session.selection(), (ByteRange{10, 11}));
         EXPECT_EQ(session.message(),
                   backwards ? "found from the end again" : "found from the start again");
@@ -219,8 +269,8 @@ TEST(SessionSearchProgress, AStoppedSearchChangesNothingAndGoingRoundReadsOnlyTh
         heard = 0;
         session.goTo(kLength / 2);
         const std::vector<std::byte> absent = bytesOf({0x66});
-        EXPECT_FALSE(backwards ? session.findPrevious(absent, progress)
-                               : session.find(absent, progress));
+        EXPECT_FALSE(backwards ? search.findPrevious(absent, progress)
+                               : search.find(absent, progress));
         EXPECT_EQ(session.message(), "not found: 66");
         EXPECT_LE(heard, kLength) << "no byte is searched twice";
         EXPECT_GE(heard, kLength / 2);

@@ -178,7 +178,10 @@ TEST(ValueDecoder, RefusesWhatIsNoValueOfTheField) {
     using F = ValueField;
     const std::vector<Refused> refused = {
         {F::UInt8, "256", "\"256\" is out of range for uint8 (0 to 255)"},
-        {F::UInt8, "-1", "\"-1\" is out of range for uint8 (0 to 255)"},
+        {F::UInt8, "-1", "\"-1\" has a minus sign, which uint8 does not take (0 to 255)"},
+        {F::UInt8, "-0", "\"-0\" has a minus sign, which uint8 does not take (0 to 255)"},
+        {F::UInt64, "-0x0",
+         "\"-0x0\" has a minus sign, which uint64 does not take (0 to 18446744073709551615)"},
         {F::Int8, "-129", "\"-129\" is out of range for int8 (-128 to 127)"},
         {F::Int8, "128", "\"128\" is out of range for int8 (-128 to 127)"},
         {F::UInt16, "65536", "\"65536\" is out of range for uint16 (0 to 65535)"},
@@ -202,7 +205,8 @@ TEST(ValueDecoder, RefusesWhatIsNoValueOfTheField) {
         {F::Binary, "111111111", "\"111111111\" is not 1 to 8 binary digits"},
         {F::Latin1, "U+0100", "U+0100 is not a Latin-1 character"},
         {F::Latin1, "ab", "\"ab\" is not one character"},
-        {F::Utf8, "U+D800", "\"U+D800\" is not a code point (U+0000 to U+10FFFF)"},
+        {F::Utf8, "U+D800", "\"U+D800\" is a surrogate (U+D800 to U+DFFF), not a character"},
+        {F::Latin1, "U+DFFF", "\"U+DFFF\" is a surrogate (U+D800 to U+DFFF), not a character"},
         {F::Utf8, "U+110000", "\"U+110000\" is not a code point (U+0000 to U+10FFFF)"},
         {F::Utf8, "U+20AC x", "\"U+20AC x\" is not a code point (U+0000 to U+10FFFF)"},
     };

@@ -1,16 +1,20 @@
 // Replace and Replace All, checked against a plain scan that replaces a match and goes on after
 // it; the splice of many places, its bound and its undo; and the Replace window offscreen.
 #include "bytegrid/core/ArraySplice.h"
+#include "bytegrid/core/SearchSession.h"
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +77,7 @@ protected:
     std::shared_ptr<Document> document = std::make_shared<Document>();
     std::shared_ptr<Layout> layout = std::make_shared<Layout>();
     EditSession session{document, layout};
+    SearchSession search{session};
 };
 
 TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
@@ -98,7 +103,7 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
         std::uint64_t expectedCount = 0;
         const std::string expected = replacedAll(c.content, c.find, c.with, expectedCount);
         const std::optional<std::uint64_t> count =
-            session.replaceAll(bytesOf(c.find), bytesOf(c.with));
+            search.replaceAll(bytesOf(c.find), bytesOf(c.with));
         ASSERT_EQ(count, std::optional(expectedCount)) << c.content << " " << c.find;
         EXPECT_EQ(content(), expected) << c.content << " " << c.find;
         EXPECT_NE(session.message().find("replaced " + std::to_string(expectedCount) + " match"),
@@ -130,30 +135,30 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
 
 TEST_F(Replacing, ReplaceAllRefusesWithoutChangingAnything) {
     load("abcabc");
-    EXPECT_FALSE(session.replaceAll(bytesOf("zz"), bytesOf("y")));
+    EXPECT_FALSE(search.replaceAll(bytesOf("zz"), bytesOf("y")));
     EXPECT_EQ(session.message(), "nothing replaced: 7A 7A not found");
-    EXPECT_FALSE(session.replaceAll({}, bytesOf("y")));
+    EXPECT_FALSE(search.replaceAll({}, bytesOf("y")));
     EXPECT_EQ(session.message(), "there is nothing to find");
 
     const SearchProgress stop = [](std::uint64_t) { return false; };
-    EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y"), stop));
+    EXPECT_FALSE(search.replaceAll(bytesOf("abc"), bytesOf("y"), stop));
     EXPECT_EQ(session.message(), "the replace was stopped: nothing was replaced");
 
-    EXPECT_EQ(session.replaceAll(bytesOf("abc"), bytesOf("y"), {}, 2),
+    EXPECT_EQ(search.replaceAll(bytesOf("abc"), bytesOf("y"), {}, 2),
               std::optional<std::uint64_t>(2));
     ASSERT_TRUE(session.undo());
-    EXPECT_FALSE(session.replaceAll(bytesOf("b"), bytesOf("y"), {}, 1));
+    EXPECT_FALSE(search.replaceAll(bytesOf("b"), bytesOf("y"), {}, 1));
     EXPECT_EQ(session.message(),
               "nothing replaced: 62 occurs more than 1 times, more than one Replace All replaces");
 
     session.setReadOnly(true);
-    EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y")));
+    EXPECT_FALSE(search.replaceAll(bytesOf("abc"), bytesOf("y")));
     EXPECT_EQ(session.message(), "the grid is read-only");
     session.setReadOnly(false);
 
     // The owner holds its array locked.
     ASSERT_EQ(SafeArrayLock(buffer.variant.parray), S_OK);
-    EXPECT_FALSE(session.replaceAll(bytesOf("abc"), bytesOf("y")));
+    EXPECT_FALSE(search.replaceAll(bytesOf("abc"), bytesOf("y")));
     EXPECT_EQ(session.message(), "cannot change the buffer: its owner holds it locked");
     ASSERT_EQ(SafeArrayUnlock(buffer.variant.parray), S_OK);
 
@@ -165,7 +170,7 @@ TEST_F(Replacing, ReplaceAllRefusesWithoutChangingAnything) {
 TEST_F(Replacing, AReplaceAllLargerThanTheBudgetIsMadeButCannotBeUndone) {
     load("abababababab");
     document->setHistoryBudget(EditHistory::kStepOverhead + 8);
-    ASSERT_EQ(session.replaceAll(bytesOf("ab"), bytesOf("c")), std::optional<std::uint64_t>(6));
+    ASSERT_EQ(search.replaceAll(bytesOf("ab"), bytesOf("c")), std::optional<std::uint64_t>(6));
     EXPECT_EQ(content(), "cccccc");
     EXPECT_NE(session.message().find("replaced 6 matches of 61 62; this change cannot be undone"),
               std::string::npos)
@@ -197,15 +202,15 @@ TEST_F(Replacing, ReplaceTakesASelectedMatchAndSelectsTheNextRoundTheEnd) {
     const std::vector<std::byte> with = bytesOf("XYZ");
     ASSERT_TRUE(session.goTo(3));
     // Nothing selected: the first press only finds.
-    EXPECT_FALSE(session.replaceSelection(find, with));
+    EXPECT_FALSE(search.replaceSelection(find, with));
     EXPECT_EQ(session.selection(), (ByteRange{4, 6}));
-    EXPECT_TRUE(session.replaceSelection(find, with));
+    EXPECT_TRUE(search.replaceSelection(find, with));
     EXPECT_EQ(content(), "ab--XYZ--ab");
     EXPECT_EQ(session.selection(), (ByteRange{9, 11}));
-    EXPECT_TRUE(session.replaceSelection(find, with));
+    EXPECT_TRUE(search.replaceSelection(find, with));
     EXPECT_EQ(content(), "ab--XYZ--XYZ");
     EXPECT_EQ(session.selection(), (ByteRange{0, 2})) << "from the start again";
-    EXPECT_TRUE(session.replaceSelection(find, with));
+    EXPECT_TRUE(search.replaceSelection(find, with));
     EXPECT_EQ(content(), "XYZ--XYZ--XYZ");
     EXPECT_FALSE(session.selection());
     EXPECT_EQ(session.message(), "not found: 61 62");
@@ -299,6 +304,37 @@ TEST_F(ReplaceWindowTest, FindNextAndReplaceGoThroughTheMatches) {
     EXPECT_EQ(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
     item->trigger();
     EXPECT_TRUE(window.isVisible());
+}
+
+// A megabyte pasted into a field, which can hold only so much, is refused as too long instead of
+// being read for what was left of it; the Find prompt's field the same.
+TEST_F(ReplaceWindowTest, APasteTooLongForAFieldIsRefusedAsTooLong) {
+    const QString pasted(1 << 20, u'6');
+    ReplaceWindow& window = open({}, QStringLiteral("\"1\""));
+    window.findField()->insert(pasted);
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(window.message().toStdString(),
+              "Find: the text is too long: at most 32767 characters are taken");
+    window.findField()->setText(QStringLiteral("\"one\""));
+    window.replaceField()->clear();
+    window.replaceField()->insert(QLatin1Char('"') + pasted + QLatin1Char('"'));
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_EQ(window.message().toStdString(),
+              "Replace with: the text is too long: at most 32767 characters are taken");
+    EXPECT_EQ(content(), "one two one two one");
+    QTest::mouseClick(window.closeButton(), Qt::LeftButton);
+
+    // The grid's own prompt, as a user meets it.
+    QTimer::singleShot(0, [&] {
+        auto* prompt = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(prompt, nullptr);
+        prompt->findChild<QLineEdit*>()->insert(pasted);
+        prompt->accept();
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(view->session().message(),
+              "Find: the text is too long: at most 32767 characters are taken");
 }
 
 TEST_F(ReplaceWindowTest, EveryFieldAndButtonIsNamedAndReachedByTab) {

@@ -147,7 +147,7 @@ TEST_F(ValueInspectorWindow, RefusedValuesWriteNothingAndSayWhy) {
         ASSERT_TRUE(view->session().goTo(r.offset));
         view->refresh();
         enter(r.field, r.text);
-        EXPECT_EQ(view->inspector()->message(), r.message) << r.text;
+        EXPECT_EQ(view->inspector()->message().toStdString(), r.message) << r.text;
         EXPECT_EQ(content(), (Bytes{0xFE, 0xFF, 0xFF, 0xFF, 0x01, 0x02})) << r.text;
         EXPECT_FALSE(document->canUndo()) << r.text;
     }
@@ -156,6 +156,30 @@ TEST_F(ValueInspectorWindow, RefusedValuesWriteNothingAndSayWhy) {
     ASSERT_TRUE(view->session().goTo(0));
     view->refresh();
     EXPECT_TRUE(view->inspector()->field(ValueField::UInt8)->isReadOnly());
+}
+
+// A message belongs to where it was said: another buffer, another offset or an Enter with
+// nothing typed leave no word of an earlier field behind.
+TEST_F(ValueInspectorWindow, AMessageGoesWhenTheBufferOrTheCursorMovesOn) {
+    open();
+    enter(ValueField::Float32, "abc");
+    EXPECT_EQ(view->inspector()->message().toStdString(), "\"abc\" is not a number");
+    QTest::keyClick(view->inspector()->field(ValueField::UInt16), Qt::Key_Return);
+    EXPECT_EQ(view->inspector()->message().toStdString(), "") << "Enter alone in another field";
+
+    enter(ValueField::Float32, "abc");
+    ASSERT_TRUE(view->session().goTo(2));
+    view->refresh();
+    EXPECT_EQ(view->inspector()->message().toStdString(), "") << "the cursor moved";
+
+    enter(ValueField::Float32, "abc");
+    buffer.assign({});
+    view->refresh();
+    EXPECT_EQ(view->inspector()->message().toStdString(), "") << "an empty buffer in its place";
+    enter(ValueField::UInt8, "1");
+    EXPECT_EQ(view->inspector()->message(),
+              "the buffer is empty: a value is written over bytes, and it has none");
+    EXPECT_EQ(content(), Bytes{});
 }
 
 TEST_F(ValueInspectorWindow, EscapeClosesItAndTheContextMenuOpensItAgain) {

@@ -1,0 +1,61 @@
+#include "bytegrid/gui/ToolSet.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace bytegrid {
+
+ToolSet::ToolSet(EditSession& session, std::shared_ptr<Document> document, QWidget& grid,
+                 std::function<void()> after)
+    : m_session(session), m_document(std::move(document)), m_grid(grid), m_after(std::move(after)) {
+}
+
+ToolSet::~ToolSet() {
+    // Children of the dialog's window, which would delete them after the grid has gone.
+    delete m_checksums.data();
+    delete m_byteOperation.data();
+}
+
+void ToolSet::bringUp(QWidget& window) {
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+ChecksumWindow& ToolSet::showChecksums() {
+    if (!m_checksums) {
+        m_checksums = new ChecksumWindow(m_session, &m_grid, m_grid.window());
+    }
+    bringUp(*m_checksums);
+    m_checksums->computeButton()->setFocus(Qt::OtherFocusReason);
+    m_checksums->compute();
+    return *m_checksums;
+}
+
+ByteOperationWindow& ToolSet::showByteOperation() {
+    if (!m_byteOperation) {
+        m_byteOperation =
+            new ByteOperationWindow(m_session, *m_document, &m_grid, m_grid.window(), m_after);
+    }
+    bringUp(*m_byteOperation);
+    m_byteOperation->refresh();
+    m_byteOperation->keyField()->setFocus(Qt::OtherFocusReason);
+    m_byteOperation->keyField()->selectAll();
+    return *m_byteOperation;
+}
+
+std::vector<ToolKeys::Binding> ToolSet::bindings() {
+    const auto both = Qt::ControlModifier | Qt::ShiftModifier;
+    return {
+        {Qt::Key_K, both, [this] { (void)showChecksums(); }},
+        {Qt::Key_O, both, [this] { (void)showByteOperation(); }},
+    };
+}
+
+void ToolSet::refresh() {
+    if (m_byteOperation && m_byteOperation->isVisible()) {
+        m_byteOperation->refresh();
+    }
+}
+
+} // namespace bytegrid

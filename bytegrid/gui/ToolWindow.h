@@ -1,0 +1,98 @@
+// What the grid's tool windows (checksums, byte operations, ...) share: a modeless window over
+// the grid's dialog, placed beside it, that works on the selection when there is one and on the
+// whole buffer otherwise and says which, with offsets; Escape closes it and hands the focus back
+// to the grid. Long work runs on a worker thread over the bytes in place (the buffer is lent,
+// so edits wait meanwhile); past half a second a progress bar with Stop shows in the window,
+// and the dialog stays usable throughout.
+#pragma once
+
+#include "bytegrid/core/ByteLease.h"
+#include "bytegrid/core/ByteRange.h"
+#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/EditSession.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace bytegrid {
+
+class ToolWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // Work done on the worker: the bytes of the range, and what to tell how far it has got
+    // (false from it means Stop was pressed). Done runs on the window's thread after it, with
+    // whether it was stopped; the bytes are no longer lent by then.
+    using Work = std::function<void(std::span<const std::byte>, const SearchProgress&)>;
+    using Done = std::function<void(bool stopped)>;
+
+    ToolWindow(const char* title, EditSession& session, QWidget* grid, QWidget* owner);
+    ~ToolWindow() override;
+
+    // The bytes the tool works on now: the selection, else the whole buffer (nothing without
+    // a buffer).
+    [[nodiscard]] std::optional<ByteRange> scope() const;
+    // What the scope line says: "Selection: offsets 00000010 to 0000001F, 16 bytes".
+    [[nodiscard]] QString scopeText() const;
+    [[nodiscard]] bool busy() const { return m_worker.joinable(); }
+    [[nodiscard]] QPushButton* stopButton() const { return m_stop; }
+    // Waits, running events, until the work is done; for tests.
+    void waitUntilDone();
+    // Closes the window and hands the focus back to the grid, as Escape does.
+    void closeToGrid();
+
+protected:
+    // Starts work over range on a worker; false (and nothing started) when busy or when the
+    // bytes cannot be lent.
+    bool start(ByteRange range, Work work, Done done);
+    // The scope line shows the scope now.
+    void showScope();
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The layout the window's own rows go in, below the scope line and above the progress.
+    [[nodiscard]] QVBoxLayout* body() const { return m_body; }
+    EditSession& m_session;
+    QPointer<QWidget> m_grid;
+
+private:
+    void poll();
+    void finish();
+
+    QVBoxLayout* m_body = nullptr;
+    QLabel* m_scope = nullptr;
+    QWidget* m_progressRow = nullptr;
+    QProgressBar* m_progress = nullptr;
+    QPushButton* m_stop = nullptr;
+    QTimer* m_timer = nullptr;
+    bool m_placed = false;
+
+    ByteLease m_lease;
+    std::jthread m_worker;
+    std::atomic<bool> m_stopped{false};
+    std::atomic<bool> m_finished{false};
+    std::atomic<std::uint64_t> m_done{0};
+    std::uint64_t m_total = 0;
+    std::chrono::steady_clock::time_point m_started;
+    Done m_whenDone;
+};
+
+// Offsets as the grid writes them: eight upper-case hex digits at least.
+[[nodiscard]] QString hexOffsetText(std::uint64_t offset);
+
+} // namespace bytegrid

@@ -1,0 +1,66 @@
+// The POSIX core's parallel read, with its threads put in the order that exposes a fault.
+#include "platform/afx/PosixFile.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+std::byte PatternAt(std::size_t at) {
+    return static_cast<std::byte>(at * 7 + at / 251);
+}
+
+TEST(PieceReading, APieceTakenBeforeTheEndWasSeenIsStillRead) {
+    // At least three pieces whatever the buffer's alignment; the file ends inside the second.
+    // The thread that took the first piece is held, as a slow one would be, until the other has
+    // read the second short and taken the third.
+    std::vector<std::byte> buffer(std::size_t{5} << 20, std::byte{0});
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool thirdTaken = false;
+    std::size_t secondStart = 0;
+
+    afx::detail::PieceReading how;
+    how.threads = 2;
+    how.taken = [&](std::size_t piece) {
+        std::unique_lock lock(mutex);
+        if (piece == 2) {
+            thirdTaken = true;
+            changed.notify_all();
+        } else if (piece == 0) {
+            changed.wait_for(lock, std::chrono::seconds(5), [&] { return thirdTaken; });
+        }
+    };
+    bool first = true;
+    how.read = [&](std::span<std::byte> piece, std::size_t start) {
+        std::size_t got = piece.size();
+        if (start != 0) {
+            const std::lock_guard lock(mutex);
+            if (first) {
+                secondStart = start;
+                got = piece.size() / 2;
+            }
+            first = false;
+        }
+        for (std::size_t i = 0; i < got; ++i)
+            piece[i] = PatternAt(start + i);
+        return got;
+    };
+
+    const std::size_t count = afx::detail::ReadInPieces(buffer, how);
+    ASSERT_TRUE(thirdTaken) << "the threads did not meet as planned";
+    ASSERT_GT(secondStart, 0u);
+    EXPECT_GT(count, secondStart);
+    EXPECT_LT(count, buffer.size());
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < count; ++at)
+        wrong += buffer[at] != PatternAt(at) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u) << "bytes counted as read that were never read";
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// The checksum and byte-operation windows and the "Copy as" submenu offscreen, reached as a
+// person reaches them: from the context menu and by their keys.
+#include "bytegrid/gui/GridView.h"
+
+#include "bytegrid/GridTestData.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace bytegrid {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+class ToolWindows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buffer.assign({'a', 'b', 'c', 0x00, 0x11, 0x22, 0x33, 0x44});
+        document->attach(&buffer.variant);
+        layout->setRequestedColumns(8);
+        dialog.resize(700, 300);
+        view = new GridView(document, layout, &dialog);
+        view->setGeometry(0, 0, 600, 240);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        view->setFocus();
+    }
+
+    Bytes content() const {
+        const SAFEARRAY* array = buffer.variant.parray;
+        const auto* data = static_cast<const unsigned char*>(array->pvData);
+        return Bytes(data, data + array->rgsabound[0].cElements);
+    }
+
+    // Selects bytes [first, last] as Shift+Right from first does.
+    void select(std::uint64_t first, std::uint64_t last) {
+        ASSERT_TRUE(view->session().goTo(first));
+        for (std::uint64_t i = first; i <= last; ++i) {
+            view->session().move(Motion::Right, true);
+        }
+    }
+
+    // The action of the context menu (or of one of its submenus) with this text, triggered.
+    void trigger(const QString& text) {
+        const std::unique_ptr<QMenu> menu = view->createContextMenu();
+        QAction* found = nullptr;
+        const std::function<void(QMenu&)> search = [&](QMenu& m) {
+            for (QAction* action : m.actions()) {
+                if (action->text() == text) {
+                    found = action;
+                } else if (action->menu()) {
+                    search(*action->menu());
+                }
+            }
+        };
+        search(*menu);
+        ASSERT_NE(found, nullptr) << text.toStdString();
+        ASSERT_TRUE(found->isEnabled()) << text.toStdString();
+        found->trigger();
+    }
+
+    OwnedBuffer buffer;
+    std::shared_ptr<Document> document = std::make_shared<Document>();
+    std::shared_ptr<Layout> layout = std::make_shared<Layout>();
+    QWidget dialog;
+    GridView* view = nullptr;
+};
+
+TEST_F(ToolWindows, ChecksumsOfTheSelectionThenOfTheWholeBuffer) {
+    select(0, 2);
+    trigger("Chec&ksums...");
+    ChecksumWindow* window = view->tools().checksums();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isWindow());
+    EXPECT_EQ(window->parentWidget(), &dialog) << "owned by the dialog";
+    window->waitUntilDone();
+    // Python: zlib.crc32(b"abc"), hashlib.sha256(b"abc").
+    EXPECT_EQ(window->field(Checksum::Crc32)->text(), "352441c2");
+    EXPECT_EQ(window->field(Checksum::Sha256)->text(),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(window->field(Checksum::Sha256)->accessibleName(), "SHA-256");
+    EXPECT_TRUE(window->field(Checksum::Md5)->isReadOnly());
+    EXPECT_EQ(window->message(), "Done: Selection: offsets 00000000 to 00000002, 3 bytes");
+
+    // The Copy button beside a field puts its value on the clipboard.
+    QPushButton* copy = nullptr;
+    for (QPushButton* button : window->findChildren<QPushButton*>()) {
+        if (button->accessibleName() == "Copy CRC-32") {
+            copy = button;
+        }
+    }
+    ASSERT_NE(copy, nullptr);
+    copy->click();
+    EXPECT_EQ(QApplication::clipboard()->text(), "352441c2");
+
+    // Escape hands the focus back to the grid; Ctrl+Shift+K opens the window over all bytes.
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    (void)view->session().goTo(0);
+    QTest::keyClick(view, Qt::Key_K, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(window->isVisible());
+    window->waitUntilDone();
+    // zlib.adler32(b"abc\0\x11\x22\x33\x44")
+    EXPECT_EQ(window->field(Checksum::Adler32)->text(), "096401d1");
+    EXPECT_EQ(window->message(), "Done: Whole buffer: offsets 00000000 to 00000007, 8 bytes");
+}
+
+TEST_F(ToolWindows, ByteOperationIsOneUndoStepThatMarksWhatChanged) {
+    select(4, 7);
+    trigger("&Byte operation...");
+    ByteOperationWindow* window = view->tools().byteOperation();
+    ASSERT_NE(window, nullptr);
+    window->keyField()->setText("FF 00");
+    window->applyButton()->click();
+    window->waitUntilDone();
+    EXPECT_EQ(content(), (Bytes{'a', 'b', 'c', 0x00, 0xEE, 0x22, 0xCC, 0x44}));
+    EXPECT_EQ(window->message(), "XOR applied to Selection: offsets 00000004 to 00000007, 4 bytes");
+    const ChangeMarks& marks = view->document().changes();
+    EXPECT_TRUE(marks.contains(4) && marks.contains(6));
+    EXPECT_FALSE(marks.contains(5) || marks.contains(7)) << "XOR 00 changed nothing there";
+    EXPECT_EQ(view->session().selection(), (ByteRange{4, 8})) << "the selection stays";
+
+    ASSERT_TRUE(view->session().undo());
+    EXPECT_EQ(content(), (Bytes{'a', 'b', 'c', 0x00, 0x11, 0x22, 0x33, 0x44}));
+    EXPECT_FALSE(view->session().canUndo()) << "one step";
+
+    // A swap over a length that is no whole number of units is refused, and nothing changes.
+    select(0, 2);
+    window->choose(ByteOperationKind::Swap2);
+    window->applyButton()->click();
+    window->waitUntilDone();
+    EXPECT_EQ(window->message(), "Cannot apply Swap 2-byte units: 3 bytes are no whole number of "
+                                 "2-byte units");
+    EXPECT_EQ(view->session().message(), window->message().toStdString());
+    window->keyField()->setText("zz");
+    window->choose(ByteOperationKind::Or);
+    window->applyButton()->click();
+    EXPECT_TRUE(window->message().startsWith("Cannot apply OR: the key must be hex"));
+    EXPECT_EQ(content(), (Bytes{'a', 'b', 'c', 0x00, 0x11, 0x22, 0x33, 0x44}));
+
+    // Without a selection: the whole buffer.
+    (void)view->session().goTo(0);
+    window->choose(ByteOperationKind::Reverse);
+    window->applyButton()->click();
+    window->waitUntilDone();
+    EXPECT_EQ(content(), (Bytes{0x44, 0x33, 0x22, 0x11, 0x00, 'c', 'b', 'a'}));
+}
+
+TEST_F(ToolWindows, ByteOperationIsRefusedWhenReadOnly) {
+    view->session().setReadOnly(true);
+    ByteOperationWindow& window = view->tools().showByteOperation();
+    window.choose(ByteOperationKind::Not);
+    window.applyButton()->click();
+    EXPECT_EQ(window.message(), "Cannot apply NOT: the grid is read-only");
+    EXPECT_EQ(content()[0], 'a');
+}
+
+TEST_F(ToolWindows, CopyAsPutsEachFormOnTheClipboard) {
+    select(1, 4);
+    const struct {
+        const char* item;
+        const char* text;
+    } cases[] = {
+        {"&C array", "unsigned char data[4] = {\n    0x62, 0x63, 0x00, 0x11\n};\n"},
+        {"&Python bytes", "b'bc\\x00\\x11'"},
+        {"&Base64", "YmMAEQ=="},
+        {"&Hex string", "62630011"},
+    };
+    for (const auto& c : cases) {
+        trigger(c.item);
+        EXPECT_EQ(QApplication::clipboard()->text(), QString::fromLatin1(c.text)) << c.item;
+    }
+}
+
+TEST_F(ToolWindows, CopyAsRefusesMoreThanSixteenMebibytesWithAMessage) {
+    ASSERT_TRUE(buffer.allocate((16u << 20) + 1));
+    document->attach(&buffer.variant);
+    view->refresh();
+    QApplication::clipboard()->setText("before");
+    view->session().selectAll();
+    trigger("&Base64");
+    EXPECT_EQ(QApplication::clipboard()->text(), "before");
+    EXPECT_EQ(view->session().message(),
+              "cannot copy as Base64: the selection of 16777217 bytes is larger than 16 MiB, the "
+              "most copied in that form");
+}
+
+} // namespace
+} // namespace bytegrid
