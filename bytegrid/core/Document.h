@@ -79,10 +79,9 @@ public:
     Expected<ByteRange> rewrite(std::uint64_t offset, std::span<const std::byte> bytes);
     // At each of offsets (rising, apart by the removed length at least), the bytes removed,
     // which must be there, give way to inserted: one pass over the buffer and one undo step
-    // that keeps only the places. Returns the range from the first place to the end of the
-    // last replacement.
-    Expected<ByteRange> replaceEach(std::vector<std::uint64_t> offsets,
-                                    std::span<const std::byte> removed,
+    // that keeps only the places (shared with the change marks). Returns the range from the
+    // first place to the end of the last replacement.
+    Expected<ByteRange> replaceEach(const PlaceList& offsets, std::span<const std::byte> removed,
                                     std::span<const std::byte> inserted);
 
     [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }

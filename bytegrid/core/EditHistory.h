@@ -15,6 +15,8 @@
 // forgotten that way is never the current one again, so an owner's saved state stays unreached.
 #pragma once
 
+#include "bytegrid/core/PlaceList.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -30,8 +32,8 @@ struct EditStep {
     std::vector<std::byte> inserted;
     // When not empty, the same splice at each of these offsets of the content before the step
     // (rising and apart; offset is the first): a replace of every match keeps only where they
-    // were, not the bytes between them.
-    std::vector<std::uint64_t> places;
+    // were, not the bytes between them, in the list the change marks share.
+    PlaceList places;
 };
 
 class EditHistory {
@@ -43,7 +45,7 @@ public:
     static constexpr std::uint64_t kStepOverhead = sizeof(EditStep) + 16;
     [[nodiscard]] static constexpr std::uint64_t
     costOf(std::uint64_t removed, std::uint64_t inserted, std::uint64_t places = 0) {
-        return removed + inserted + places * sizeof(std::uint64_t) + kStepOverhead;
+        return removed + inserted + places * sizeof(std::uint32_t) + kStepOverhead;
     }
 
     EditHistory() = default;
@@ -79,7 +81,7 @@ public:
         std::uint64_t offset = 0;
         std::uint64_t removed = 0;
         std::uint64_t inserted = 0;
-        std::span<const std::uint64_t> places;
+        PlaceList places;
         std::int64_t drift = 0;
     };
     // The change a step makes, and the one that reverts it.

@@ -109,8 +109,8 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
         EXPECT_NE(session.message().find("replaced " + std::to_string(expectedCount) + " match"),
                   std::string::npos)
             << session.message();
-        // Only the places and the two byte strings are kept, not the buffer.
-        EXPECT_EQ(document->history().storedBytes(), expectedCount * sizeof(std::uint64_t) +
+        // Only the places (four bytes each) and the two byte strings are kept, not the buffer.
+        EXPECT_EQ(document->history().storedBytes(), expectedCount * sizeof(std::uint32_t) +
                                                          std::strlen(c.find) + std::strlen(c.with));
         // The changed bytes are marked where the replacements now are.
         EXPECT_EQ(marked(), expectedCount * std::strlen(c.with)) << c.content << " " << c.find;
@@ -182,7 +182,7 @@ TEST_F(Replacing, AReplaceAllLargerThanTheBudgetIsMadeButCannotBeUndone) {
 TEST(SpliceEach, GrowingPastTheBoundOfTheArrayIsRefusedBeforeAnythingMoves) {
     OwnedBuffer buffer;
     ASSERT_TRUE(buffer.allocate(static_cast<ULONG>(kMaxBufferLength - 3)));
-    const std::vector<std::uint64_t> offsets = {0, 10};
+    const std::vector<std::uint32_t> offsets = {0, 10};
     const std::vector<std::byte> removed(1);
     const std::vector<std::byte> inserted(3, std::byte{0x41}); // grows by 4: one too many
     const bytegrid::Expected<Done> done =
