@@ -277,25 +277,33 @@ void GridPainter::paintHeader() {
     m_painter.restore();
 }
 
+QRect GridPainter::statusRect(const Layout& layout, QSize viewport) {
+    const QRect rows = rowsRect(layout, viewport);
+    return QRect(0, rows.bottom() + 1, viewport.width(), viewport.height() - rows.bottom() - 1);
+}
+
+StatusLine GridPainter::statusOf(const EditSession& session, int viewportWidth, bool upperCase) {
+    const Layout& layout = session.layout();
+    StatusInfo info;
+    info.hasBuffer = session.document().hasBuffer();
+    info.offset = session.cursor().offset;
+    info.selection = session.selection();
+    info.insertMode = session.insertMode();
+    info.readOnly = session.readOnly();
+    info.offsetDigits = layout.addressDigits();
+    info.upperCase = upperCase;
+    info.message = session.message();
+    const int cells = viewportWidth / layout.cellWidth() - 2 * Layout::kMarginCells;
+    return statusLine(info, cells);
+}
+
 void GridPainter::paintStatus() {
     const Layout& layout = m_layout;
-    const QRect rows = rowsRect(layout, m_frame.viewport);
-    const QRect band(0, rows.bottom() + 1, m_frame.viewport.width(),
-                     m_frame.viewport.height() - rows.bottom() - 1);
+    const QRect band = statusRect(layout, m_frame.viewport);
     m_painter.fillRect(band, m_colours.bandBack);
     m_painter.setPen(m_colours.bandText);
     m_painter.drawLine(band.topLeft(), band.topRight());
-    StatusInfo info;
-    info.hasBuffer = m_session.document().hasBuffer();
-    info.offset = m_session.cursor().offset;
-    info.selection = m_session.selection();
-    info.insertMode = m_session.insertMode();
-    info.readOnly = m_session.readOnly();
-    info.offsetDigits = layout.addressDigits();
-    info.upperCase = m_frame.upperCase;
-    info.message = m_session.message();
-    const int cells = band.width() / layout.cellWidth() - 2 * Layout::kMarginCells;
-    const std::string text = formatStatus(info, cells);
+    const std::string text = statusOf(m_session, band.width(), m_frame.upperCase).shown;
     drawCells(Layout::kMarginCells * layout.cellWidth(), band.top() + 1 + m_frame.ascent, text);
 }
 

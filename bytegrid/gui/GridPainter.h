@@ -11,6 +11,7 @@
 #pragma once
 
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/StatusText.h"
 #include "bytegrid/gui/GridColours.h"
 
 #include <QColor>
@@ -48,6 +49,10 @@ public:
 
     // Where the rows are in the viewport: below the header, above the status row.
     [[nodiscard]] static QRect rowsRect(const Layout& layout, QSize viewport);
+    // The status row's band, and the text it shows at the viewport's width.
+    [[nodiscard]] static QRect statusRect(const Layout& layout, QSize viewport);
+    [[nodiscard]] static StatusLine statusOf(const EditSession& session, int viewportWidth,
+                                             bool upperCase);
 
 private:
     void paintRow(std::uint64_t row, int top);

@@ -114,6 +114,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_statusCorner = new StatusCorner(*this); // owned by the scroll bar's container
     addScrollBarWidget(m_statusCorner, Qt::AlignBottom);
+    m_statusRow = new StatusRow(viewport()); // owned by the viewport
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     const auto own = [this](std::unique_ptr<KeyController> controller) {
@@ -279,10 +280,18 @@ void GridView::refresh() {
         restoreCursorSpot(row, x);
     }
     rememberCursorSpot();
+    updateStatus();
     viewport()->update();
     m_statusCorner->update();
     updateTools();
     AnnounceGridChange(this);
+}
+
+void GridView::updateStatus() {
+    const QSize size = viewport()->size();
+    m_statusRow->setGeometry(GridPainter::statusRect(*m_layout, size));
+    m_statusRow->setLine(
+        GridPainter::statusOf(*m_session, size.width(), m_appearance.upperCaseHex));
 }
 
 void GridView::syncLayout() {
@@ -421,6 +430,7 @@ void GridView::afterCommand() {
     }
     showCursor();
     rememberCursorSpot();
+    updateStatus();
     viewport()->update();
     updateTools();
     AnnounceGridChange(this);
@@ -457,6 +467,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     GridPainter gridPainter(painter, *m_session, colours, frame);
     m_lastPaintedRows = gridPainter.paint();
+    updateStatus(); // what was painted, also after a change behind the grid's back
 }
 
 bool GridView::event(QEvent* event) {

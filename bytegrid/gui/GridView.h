@@ -17,6 +17,7 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
+#include "bytegrid/gui/StatusRow.h"
 #include "bytegrid/gui/ToolSet.h"
 #include "bytegrid/gui/ValueInspector.h"
 
@@ -70,6 +71,8 @@ public:
     [[nodiscard]] int viewportX(int contentX) const;
     // Opens the value inspector over the grid's window (Ctrl+I), or brings it to the front.
     ValueInspector& showInspector();
+    // The status row's accessible object, with the text it shows.
+    [[nodiscard]] const StatusRow& statusRow() const { return *m_statusRow; }
     // The inspector once it has been opened; null before.
     [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
     // Opens the Replace window (Ctrl+H), or brings it to the front.
@@ -137,6 +140,9 @@ private:
     void rememberCursorSpot();
     void restoreCursorSpot(std::int64_t screenRow, int screenX);
 
+    // The status object's place and text, as the painter shows them.
+    void updateStatus();
+
     class StatusCorner;
     [[nodiscard]] GridColours colours() const;
 
@@ -157,6 +163,7 @@ private:
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
     StatusCorner* m_statusCorner = nullptr;
+    StatusRow* m_statusRow = nullptr; // a child of the viewport
     bool m_exactCells = true;
     bool m_dragging = false;
     std::uint64_t m_firstRow = 0;
