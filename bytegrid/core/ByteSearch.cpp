@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -179,9 +180,80 @@ unsigned threadsFor(const Blocks& blocks) {
     return static_cast<unsigned>(std::min<std::uint64_t>(searchThreads(), blocks.count));
 }
 
-// Hands out block indexes in order to workers, or runs them on the calling thread, and keeps
-// the calling thread listening: poll runs there between waits (after each block when inline),
-// and returning false ends the handing out. Returns when every claimed block is done.
+// Worker threads kept for the process's whole life, so that a search does not start threads
+// of its own: starting them cost more than a search of 64 MiB, and each start waited on the
+// address-space lock behind the others' page faults. Idle, they wait on a condition variable.
+class SearchPool {
+public:
+    static SearchPool& instance() {
+        static SearchPool pool;
+        return pool;
+    }
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+    ~SearchPool() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers) {
+            worker.join();
+        }
+    }
+
+    // Hands a copy of task to up to n workers at once; returns how many will run it.
+    unsigned start(unsigned n, const std::function<void()>& task) {
+        n = std::min(n, static_cast<unsigned>(m_workers.size()));
+        {
+            const std::lock_guard lock(m_mutex);
+            for (unsigned i = 0; i < n; ++i) {
+                m_tasks.push_back(task);
+            }
+        }
+        m_wake.notify_all();
+        return n;
+    }
+
+private:
+    SearchPool() {
+        // The calling thread of a search works too.
+        const unsigned workers = searchThreads() - 1;
+        try {
+            for (unsigned i = 0; i < workers; ++i) {
+                m_workers.emplace_back([this] { loop(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer workers; with none, every search runs on its calling thread.
+        }
+    }
+
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
+            if (m_ending) {
+                return;
+            }
+            const std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_workers;
+    bool m_ending = false;
+};
+
+// Hands out block indexes in order to the pool's workers and the calling thread, and keeps the
+// calling thread listening: poll runs there between its own blocks and waits (after each block
+// when inline), and returning false ends the handing out. Returns when every claimed block is
+// done.
 class BlockRun {
 public:
     using Work = std::function<bool(std::uint64_t block)>; // false: no more blocks are needed
@@ -199,29 +271,47 @@ public:
             }
             return;
         }
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        try {
-            for (unsigned t = 0; t < threads; ++t) {
-                workers.emplace_back([&] { workLoop(work, wakeEachBlock); });
+        // The run outlives every task: it returns only once each has said it ended.
+        const std::function<void()> task = [this, &work, wakeEachBlock] {
+            workLoop(work, wakeEachBlock);
+        };
+        const unsigned running = SearchPool::instance().start(threads - 1, task);
+        bool listening = true;
+        const auto listen = [&] {
+            if (listening && (!poll() || m_stop.stop_requested())) {
+                listening = false; // poll is not asked again once it said no
+                m_finished.store(true);
             }
-        } catch (const std::system_error&) {
-            if (workers.empty()) { // no thread at all: the calling thread does it alone
-                run(0, work, poll, wakeEachBlock);
-                return;
+        };
+        // This thread's share, with a listen now and then, or after each block when the
+        // workers wake it for each of theirs.
+        auto lastPoll = std::chrono::steady_clock::now();
+        while (!stopping()) {
+            const std::uint64_t i = m_next.fetch_add(1);
+            if (i >= m_count) {
+                break;
+            }
+            if (!work(i)) {
+                m_finished.store(true);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            bool woken = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                woken = m_woken;
+                m_woken = false;
+            }
+            if (woken || now - lastPoll >= kProgressInterval) {
+                lastPoll = now;
+                listen();
             }
         }
-        const auto running = static_cast<unsigned>(workers.size());
-        bool listening = true;
         std::unique_lock lock(m_mutex);
         while (m_ended < running) {
             m_wake.wait_for(lock, kProgressInterval, [&] { return m_ended == running || m_woken; });
             m_woken = false;
             lock.unlock();
-            if (listening && (!poll() || m_stop.stop_requested())) {
-                listening = false; // poll is not asked again once it said no
-                m_finished.store(true);
-            }
+            listen();
             lock.lock();
         }
     }
