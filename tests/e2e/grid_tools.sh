@@ -93,6 +93,7 @@ sleep 0.3
 text "20"
 keys Return
 sleep 0.5
+import -window root "$artifacts/grid-tools-byte-operation.png" 2>/dev/null
 got=$("$python" "$here/atspi_press.py" text "$app_pid" "Byte operation" \
       "Message: XOR applied to Whole buffer: offsets 00000000 to 000012BF, 4800 bytes") ||
     fail "the window does not say what it did"
