@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
     const double baseMiB = peakMiB();
     std::printf("%llu MiB, %u cores\n", static_cast<unsigned long long>(mib),
-                std::thread::hardware_concurrency());
+                bytegrid::searchThreads());
     std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
 
     // The limits first: each algorithm alone from plain C.

@@ -3,6 +3,7 @@
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
+#include "support/PressProgressButton.h"
 
 #include <QAction>
 #include <QApplication>
@@ -226,6 +227,30 @@ TEST(StringList, FetchesItsItemsInBatches) {
     EXPECT_EQ(model.rowCount(), 2500);
     EXPECT_FALSE(model.canFetchMore({}));
     EXPECT_EQ(model.data(model.index(2499), Qt::DisplayRole).toString(), "000030CF  abcd");
+}
+
+// Long work shows the grid's one progress window; its Stop ends the work and changes nothing.
+TEST_F(ToolWindows, StopInTheProgressWindowEndsAToolsWork) {
+    ASSERT_TRUE(buffer.allocate(256u << 20));
+    document->attach(&buffer.variant);
+    view->refresh();
+    const win::LongWork::ShowAtOnce atOnce;
+    {
+        const testsupport::PressProgressButton press;
+        ChecksumWindow& window = view->tools().showChecksums();
+        EXPECT_TRUE(press.pressed());
+        EXPECT_EQ(press.button(), "Stop");
+        EXPECT_EQ(window.message(), "Stopped: no values.");
+        EXPECT_TRUE(window.field(Checksum::Sha256)->text().isEmpty());
+    }
+    const testsupport::PressProgressButton press;
+    ByteOperationWindow& window = view->tools().showByteOperation();
+    window.choose(ByteOperationKind::Not);
+    window.applyButton()->click();
+    EXPECT_TRUE(press.pressed());
+    EXPECT_EQ(window.message(), "Stopped: nothing was changed.");
+    EXPECT_FALSE(view->session().canUndo());
+    EXPECT_EQ(content()[0], 0);
 }
 
 TEST_F(ToolWindows, CopyAsPutsEachFormOnTheClipboard) {
