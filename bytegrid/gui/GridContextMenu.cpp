@@ -63,13 +63,14 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);
     }
     if (tools.keys) {
-        add("&Keys...", keyFor("keys"), true, tools.keys);
+        add("Key&s...", keyFor("keys"), true, tools.keys);
     }
     menu->addSeparator();
     add("Select &All", keyFor("selectAll"), session.document().hasBuffer(),
         [&session] { session.selectAll(); });
-    QAction* insert = add("&Insert Mode", keyFor("insertMode"), !session.readOnly(),
-                          [&session] { session.toggleInsertMode(); });
+    // Both keys are named: a screen reader takes Insert for itself, so no one is the shortcut.
+    QAction* insert = add("&Insert Mode\t" + keysTextOf(*keyEntry("insertMode")), {},
+                          !session.readOnly(), [&session] { session.toggleInsertMode(); });
     insert->setCheckable(true);
     insert->setChecked(session.insertMode());
     return menu;

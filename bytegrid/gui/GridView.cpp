@@ -5,6 +5,7 @@
 #include "bytegrid/core/SearchText.h"
 
 #include "bytegrid/gui/CharEditor.h"
+#include "bytegrid/gui/CursorCell.h"
 #include "bytegrid/gui/GridContextMenu.h"
 #include "bytegrid/gui/GridPainter.h"
 #include "bytegrid/gui/KeysWindow.h"
@@ -132,6 +133,12 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
         {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
         {Qt::Key_F1, Qt::NoModifier, [this] { (void)showKeys(); }},
+        // A screen reader keeps Insert for itself: the mode has a second key.
+        {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
+         [this] { m_session->toggleInsertMode(); }},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, [this] { SpeakWhereAmI(this); }},
+        {Qt::Key_F10, Qt::ShiftModifier,
+         [this] { createContextMenu()->exec(keyboardMenuPosition(*this)); }},
     };
     for (ToolKeys::Binding& binding : m_tools->bindings()) {
         toolKeys.push_back(std::move(binding));
@@ -449,7 +456,7 @@ void GridView::afterCommand() {
     updateStatus();
     viewport()->update();
     updateTools();
-    AnnounceGridChange(this);
+    AnnounceGridChange(this, GridChange::Command);
 }
 
 GridColours GridView::colours() const {
@@ -629,7 +636,9 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu = createContextMenu();
-    menu->exec(event->globalPos());
+    // From the keyboard (the Menu key) at the cursor, not at the mouse pointer.
+    menu->exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                           : keyboardMenuPosition(*this));
     event->accept();
 }
 

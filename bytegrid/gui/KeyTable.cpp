@@ -27,7 +27,7 @@ const std::vector<KeyEntry>& keyTable() {
         // Editing
         {kGrid, {}, "Types the digit under the cursor in the hex column", "", "0-9, A-F"},
         {kGrid, {}, "Types the character in the ASCII column", "", "Any printable character"},
-        {kGrid, {Qt::Key_Insert}, "Switches between overwriting and inserting", "insertMode"},
+        {kGrid, {Qt::Key_Insert, kCtrl | kShift | Qt::Key_I}, "Switches between overwriting and inserting", "insertMode"},
         {kGrid, {Qt::Key_Delete}, "Deletes the selection, or the byte at the cursor", "delete"},
         {kGrid, {Qt::Key_Backspace}, "Deletes the selection, or the byte before the cursor"},
         {kGrid, {kCtrl | Qt::Key_Z}, "Undoes the last command", "undo"},
@@ -46,6 +46,8 @@ const std::vector<KeyEntry>& keyTable() {
         {kGrid, {kCtrl | kShift | Qt::Key_K}, "Opens the Checksums window", "checksums"},
         {kGrid, {kCtrl | kShift | Qt::Key_O}, "Opens the Byte operation window", "byteOperation"},
         {kGrid, {Qt::Key_F1}, "Opens this list of keys", "keys"},
+        {kGrid, {kShift | Qt::Key_F10}, "Opens the context menu at the cursor"},
+        {kGrid, {kCtrl | kShift | Qt::Key_L}, "Says where the cursor is, for a screen reader"},
         {"Dialog", {Qt::Key_Tab, kShift | Qt::Key_Tab}, "Moves to the next or the previous control"},
         {"Replace window", {Qt::Key_Return}, "Finds the next match"},
         {"Replace window", {Qt::ALT | Qt::Key_E}, "Replaces the selected match and selects the next"},
@@ -62,13 +64,18 @@ const std::vector<KeyEntry>& keyTable() {
     return table;
 }
 
-QKeySequence keyFor(std::string_view command) {
+const KeyEntry* keyEntry(std::string_view command) {
     for (const KeyEntry& entry : keyTable()) {
-        if (command == entry.command && !entry.keys.empty()) {
-            return entry.keys.front();
+        if (command == entry.command) {
+            return &entry;
         }
     }
-    return {};
+    return nullptr;
+}
+
+QKeySequence keyFor(std::string_view command) {
+    const KeyEntry* entry = keyEntry(command);
+    return entry != nullptr && !entry->keys.empty() ? entry->keys.front() : QKeySequence();
 }
 
 QString keysTextOf(const KeyEntry& entry) {

@@ -20,6 +20,8 @@ struct KeyEntry {
 };
 
 [[nodiscard]] const std::vector<KeyEntry>& keyTable();
+// The entry of a command of the context menu; null when the table has none.
+[[nodiscard]] const KeyEntry* keyEntry(std::string_view command);
 // The shortcut of a command of the context menu; empty when the table has none.
 [[nodiscard]] QKeySequence keyFor(std::string_view command);
 // The keys as the context menu writes them ("Ctrl+F, Ctrl+Insert"), or the entry's own text.

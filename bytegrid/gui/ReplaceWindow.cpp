@@ -41,7 +41,7 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
     outer->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
-    // Mnemonics apart from the dialog's, whose shortcuts also reach a tool window over it.
+    // The window's own mnemonics: the dialog's stay in the dialog's window.
     const auto addButton = [&](const QString& text, void (ReplaceWindow::*command)()) {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(false);
@@ -49,10 +49,10 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
         buttons->addWidget(button);
         return button;
     };
-    m_findNext = addButton(QStringLiteral("Find Ne&xt"), &ReplaceWindow::findNext);
-    m_replaceOne = addButton(QStringLiteral("R&eplace"), &ReplaceWindow::replace);
-    m_replaceAll = addButton(QStringLiteral("Re&place All"), &ReplaceWindow::replaceAll);
-    m_close = addButton(QStringLiteral("Cl&ose"), &ReplaceWindow::closeToGrid);
+    m_findNext = addButton(QStringLiteral("Find &Next"), &ReplaceWindow::findNext);
+    m_replaceOne = addButton(QStringLiteral("&Replace"), &ReplaceWindow::replace);
+    m_replaceAll = addButton(QStringLiteral("Replace &All"), &ReplaceWindow::replaceAll);
+    m_close = addButton(QStringLiteral("&Close"), &ReplaceWindow::closeToGrid);
     outer->addLayout(buttons);
 
     m_message = new QLabel(this);

@@ -313,7 +313,7 @@ TEST_F(GridViewInput, TheContextMenuOffersWhatCanBeDone) {
     std::unique_ptr<QMenu> menu = view->createContextMenu();
     EXPECT_FALSE(menuAction(*menu, "&Undo")->isEnabled()) << "nothing to undo yet";
     EXPECT_FALSE(menuAction(*menu, "&Copy as Hex")->isEnabled()) << "nothing selected";
-    EXPECT_FALSE(menuAction(*menu, "&Insert Mode")->isChecked());
+    EXPECT_FALSE(menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->isChecked());
 
     menuAction(*menu, "Select &All")->trigger();
     EXPECT_EQ(view->session().selection(), (ByteRange{0, 10}));
@@ -329,10 +329,10 @@ TEST_F(GridViewInput, TheContextMenuOffersWhatCanBeDone) {
     menuAction(*menu, "Paste as T&ext")->trigger();
     EXPECT_EQ(content()[0], 'A');
     EXPECT_EQ(content()[4], 'D');
-    menuAction(*menu, "&Insert Mode")->trigger();
+    menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->trigger();
     EXPECT_TRUE(view->session().insertMode());
     menu = view->createContextMenu();
-    EXPECT_TRUE(menuAction(*menu, "&Insert Mode")->isChecked());
+    EXPECT_TRUE(menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->isChecked());
     menuAction(*menu, "Paste as &Hex")->trigger();
     EXPECT_EQ(content().size(), 12u);
     EXPECT_EQ(content()[5], 0xAB);

@@ -9,11 +9,13 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -111,7 +113,7 @@ TEST_F(KeysWindowTest, FOneListsEveryKeyAsTheContextMenuWritesIt) {
                             "or one character in the ASCII column",
                             "Ctrl+Tab, Ctrl+Shift+Tab | Switches between the hex and the ASCII "
                             "column",
-                            "Ins | Switches between overwriting and inserting",
+                            "Ins, Ctrl+Shift+I | Switches between overwriting and inserting",
                             "Esc | Closes the window; the grid has the keys again"}) {
         EXPECT_TRUE(listed.contains(row)) << row;
     }
@@ -132,6 +134,12 @@ TEST_F(KeysWindowTest, EveryGridKeyListedIsOneTheGridTakes) {
             owner.keys.clear();
             view->activateWindow();
             view->setFocus();
+            // A menu the key opens runs its own loop: close it once it is up.
+            QTimer::singleShot(0, view, [] {
+                if (QWidget* popup = QApplication::activePopupWidget()) {
+                    popup->close();
+                }
+            });
             QTest::keyClick(view, key.key(), key.keyboardModifiers());
             EXPECT_TRUE(owner.keys.empty()) << "the grid let it go to the dialog";
             for (QWidget* window : QApplication::topLevelWidgets()) {
