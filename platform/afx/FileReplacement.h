@@ -3,12 +3,15 @@
 #pragma once
 
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/FileVersion.h"
 #include "platform/afx/PosixFile.h"
 #include "platform/afx/String.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -17,13 +20,21 @@ namespace afx::detail {
 class FileReplacement {
 public:
     // As CReplaceFile's members.
-    explicit FileReplacement(LPCTSTR lpszFileName);
+    // keepWaiting is asked while a write waits for a slow reader; false stops it.
+    explicit FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(const void* lpBuf, UINT nCount);
     void Commit();
+    // The version of the file that the new content replaces; none for a new file, a device or a
+    // FIFO.
+    [[nodiscard]] std::optional<FileVersion> OldVersion() const;
+    // After Commit: the version of the file that now holds the content.
+    [[nodiscard]] const std::optional<FileVersion>& CommittedVersion() const { return m_committed; }
+
+    [[nodiscard]] const std::string& TargetPath() const { return m_strTarget; }
     [[nodiscard]] BOOL IsInPlace() const { return m_method != Method::newFile ? TRUE : FALSE; }
 
 private:
@@ -33,17 +44,19 @@ private:
                            LPCTSTR lpszReason = nullptr) const;
     void ResolveTarget();
     void OpenOldFile();
-    void AskAboutOutsideChange() const;
     bool CreateNewFile();
     [[nodiscard]] bool CarryIdentity() const;
+    void ReadLateAttributes();
+    void PutLateAttributes(int fd) const;
     void MakeBackup();
     [[nodiscard]] CString RestoreFromBackup();
     void WriteNewFile(std::span<const std::byte> data);
     void LinkIn();
     void Rename();
-    void RecordVersion() const;
+    [[nodiscard]] std::optional<FileVersion> VersionNow() const;
 
-    CString m_strFileName;   // as given; errors name it
+    CString m_strFileName; // as given; errors name it
+    KeepWaiting m_keepWaiting;
     std::string m_strTarget; // the file that gets the content, links followed
     std::string m_strFolder;
     std::string m_strBase;
@@ -52,6 +65,11 @@ private:
     struct stat m_oldInfo {};
     bool m_bExisted = false;
     bool m_bOldReadable = false;
+    struct LateAttribute {
+        std::string name;
+        std::vector<char> value;
+    };
+    std::vector<LateAttribute> m_late; // put on after the data (putOnAfterData)
 
     Method m_method = Method::newFile;
     UniqueFd m_hFile;         // the new file, or the device
@@ -65,6 +83,7 @@ private:
     bool m_bTouched = false; // the target's content was changed in place
 
     bool m_bCommitted = false;
+    std::optional<FileVersion> m_committed;
 };
 
 } // namespace afx::detail

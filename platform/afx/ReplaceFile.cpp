@@ -34,6 +34,12 @@ constexpr int kMostNameTries = 100;
 constexpr const char* kNewPrefix = ".palvane-";
 constexpr const char* kBackupPrefix = ".palvane-backup-";
 
+// Attributes that the kernel takes off a file when data are written to it: they go on after the
+// data.
+bool putOnAfterData(const std::string& name) {
+    return name == "security.capability";
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".")
@@ -146,7 +152,8 @@ void appendToReason(CFileException& e, const CString& more) {
 
 namespace afx::detail {
 
-FileReplacement::FileReplacement(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
+FileReplacement::FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting)
+    : m_strFileName(lpszFileName), m_keepWaiting(std::move(keepWaiting)) {
     if (m_strFileName.IsEmpty())
         throw CFileException(CFileException::badPath, ENOENT, m_strFileName, Op::open);
     ResolveTarget();
@@ -175,7 +182,7 @@ FileReplacement::FileReplacement(LPCTSTR lpszFileName) : m_strFileName(lpszFileN
 
     if (m_bExisted) {
         OpenOldFile();
-        AskAboutOutsideChange();
+        ReadLateAttributes();
     }
     if (!m_bExisted || m_oldInfo.st_nlink <= 1) {
         if (CreateNewFile())
@@ -271,16 +278,10 @@ void FileReplacement::OpenOldFile() {
     m_oldInfo = afx::detail::StatOf(m_hOld.get(), m_strFileName);
 }
 
-void FileReplacement::AskAboutOutsideChange() const {
-    const std::optional<afx::detail::FileVersion> recorded =
-        afx::detail::RecordedFileVersion(afx::detail::PathOfDescriptor(m_hOld.get()));
-    if (!recorded || *recorded == afx::detail::FileVersion::Of(m_oldInfo))
-        return;
-    CString text;
-    text.Format("%s has been changed by another program since it was loaded. Overwrite it?",
-                m_strFileName.GetString());
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        AfxThrowUserException();
+std::optional<FileVersion> FileReplacement::OldVersion() const {
+    if (!m_bExisted || m_method == Method::stream)
+        return std::nullopt;
+    return FileVersion::Of(m_oldInfo);
 }
 
 bool FileReplacement::CreateNewFile() {
@@ -327,6 +328,33 @@ bool FileReplacement::CreateNewFile() {
     return false;
 }
 
+void FileReplacement::ReadLateAttributes() {
+    std::vector<std::string> names;
+    std::vector<char> value;
+    if (!listAttributes(m_hOld.get(), names))
+        return;
+    for (const std::string& name : names) {
+        if (putOnAfterData(name) && readAttribute(m_hOld.get(), name, value))
+            m_late.push_back(LateAttribute{name, value});
+    }
+}
+
+void FileReplacement::PutLateAttributes(int fd) const {
+    // A write by a program without the right to keep them also clears the set-id bits.
+    if ((m_oldInfo.st_mode & 06000) != 0 && ::fchmod(fd, m_oldInfo.st_mode & 07777) != 0)
+        Fail(errno, Op::save);
+    for (const LateAttribute& attribute : m_late) {
+        if (::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size(),
+                        0) != 0) {
+            const int error = errno;
+            CString reason;
+            reason.Format("its attribute %s cannot be given back: %s", attribute.name.c_str(),
+                          std::strerror(error));
+            Fail(error, Op::save, reason);
+        }
+    }
+}
+
 bool FileReplacement::CarryIdentity() const {
     const int to = m_hFile.get();
     const int from = m_hOld.get();
@@ -345,6 +373,8 @@ bool FileReplacement::CarryIdentity() const {
     if (!listAttributes(from, names))
         return false;
     for (const std::string& name : names) {
+        if (putOnAfterData(name))
+            continue; // ReadLateAttributes kept it for PutLateAttributes
         if (!readAttribute(from, name, value) ||
             ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
             return false;
@@ -406,6 +436,11 @@ CString FileReplacement::RestoreFromBackup() {
         copyContent(backup.get(), m_hOld.get(), m_oldInfo.st_size, backupPath, m_strFileName);
         if (::ftruncate(m_hOld.get(), m_oldInfo.st_size) != 0)
             afx::detail::ThrowFileError(errno, m_strFileName, Op::setLength);
+        try {
+            PutLateAttributes(m_hOld.get());
+        } catch (const CFileException&) {
+            // The content is back; the message is about the write that failed.
+        }
         afx::detail::SyncFile(m_hOld.get(), m_strFileName);
         m_bTouched = false;
         return {};
@@ -421,8 +456,7 @@ void FileReplacement::Write(const void* lpBuf, UINT nCount) {
     const std::span data(static_cast<const std::byte*>(lpBuf), nCount);
     switch (m_method) {
     case Method::stream:
-        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName,
-                              [] { return CTransferProgress::KeepWaiting() != FALSE; });
+        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName, m_keepWaiting);
         return;
     case Method::newFile:
         WriteNewFile(data);
@@ -492,11 +526,12 @@ void FileReplacement::Commit() {
         m_bCommitted = true;
         return;
     case Method::newFile:
+        PutLateAttributes(m_hFile.get());
         afx::detail::SyncFile(m_hFile.get(), m_strFileName);
         LinkIn();
         Rename();
         m_bCommitted = true;
-        RecordVersion();
+        m_committed = VersionNow();
         afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
         return;
     case Method::behindBackup:
@@ -504,6 +539,7 @@ void FileReplacement::Commit() {
             m_bTouched = true;
             if (::ftruncate(m_hOld.get(), m_nWritten) != 0)
                 Fail(errno, Op::setLength);
+            PutLateAttributes(m_hOld.get());
             afx::detail::SyncFile(m_hOld.get(), m_strFileName);
         } catch (CFileException& e) {
             const CString failed = RestoreFromBackup();
@@ -512,7 +548,7 @@ void FileReplacement::Commit() {
             throw;
         }
         m_bCommitted = true;
-        RecordVersion();
+        m_committed = VersionNow();
         ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
         m_strBackup.clear();
         afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
@@ -570,32 +606,47 @@ void FileReplacement::Rename() {
     m_strNewName.clear();
 }
 
-void FileReplacement::RecordVersion() const {
-    // Keyed by the folder's resolved path and the name: the new file's descriptor still names
-    // the unnamed file it was made as.
+std::optional<FileVersion> FileReplacement::VersionNow() const {
     const int fd = m_method == Method::behindBackup ? m_hOld.get() : m_hFile.get();
     struct stat info {};
-    std::string folder = afx::detail::PathOfDescriptor(m_hFolder.get());
-    if (folder.empty() || ::fstat(fd, &info) != 0)
-        return;
-    if (folder.back() != '/')
-        folder += '/';
-    afx::detail::RecordFileVersion(folder + m_strBase, afx::detail::FileVersion::Of(info));
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return FileVersion::Of(info);
 }
 
 } // namespace afx::detail
 
 CReplaceFile::CReplaceFile(LPCTSTR lpszFileName)
-    : m_pImpl(std::make_unique<afx::detail::FileReplacement>(lpszFileName)) {}
+    : m_strFileName(lpszFileName),
+      // The application's code hands the transfer's progress no file: a write that waits for a
+      // slow reader serves the progress of the transfer it runs in.
+      m_pImpl(std::make_unique<afx::detail::FileReplacement>(
+          lpszFileName, [] { return CTransferProgress::KeepWaiting() != FALSE; })) {}
 
 CReplaceFile::~CReplaceFile() = default;
 
+void CReplaceFile::ConfirmOnce(const void* lpBuf, UINT nCount) {
+    if (m_bConfirmed)
+        return;
+    m_pOrigin = afx::detail::BufferOriginAt(lpBuf, nCount);
+    std::optional<afx::detail::FileVersion> loaded;
+    if (m_pOrigin && m_pOrigin->version.inode != 0)
+        loaded = m_pOrigin->version;
+    afx::detail::ConfirmReplacing(m_strFileName, loaded, m_pImpl->OldVersion(),
+                                  m_pImpl->TargetPath());
+    m_bConfirmed = true;
+}
+
 void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
+    ConfirmOnce(lpBuf, nCount);
     m_pImpl->Write(lpBuf, nCount);
 }
 
 void CReplaceFile::Commit() {
+    ConfirmOnce(nullptr, 0); // nothing written: no buffer to compare
     m_pImpl->Commit();
+    if (m_pOrigin && m_pImpl->CommittedVersion())
+        m_pOrigin->version = *m_pImpl->CommittedVersion();
 }
 
 BOOL CReplaceFile::IsInPlace() const {
