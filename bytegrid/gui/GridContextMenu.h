@@ -22,6 +22,7 @@ struct ToolWindows {
     std::function<void()> checksums;
     std::function<void()> strings;
     std::function<void()> byteOperation;
+    std::function<void()> keys;
 };
 
 // after runs once a command has been carried out, for the view to show the new state.

@@ -60,7 +60,7 @@ wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 # Strings: as many as binutils finds; Enter on the first selects it in the grid.
 keys Menu
 sleep 0.3
-keys s
+keys g g Return # its mnemonic is also Go To's, which comes first
 sid=$(wait_for_window "Strings") || fail "no Strings window"
 wait_for_focus "$sid" || fail "the Strings window has no focus"
 sleep 0.5

@@ -173,7 +173,7 @@ TEST_F(ToolWindows, StringsListsFiltersAndSelectsInTheGrid) {
     buffer.assign({'\x01', 'h', 'e', 'l', 'l', 'o', 0, 'W', 'o', 'r', 'l', 'd', '!', 0, 'a', 'b'});
     document->attach(&buffer.variant);
     view->refresh();
-    trigger("&Strings...");
+    trigger("Strin&gs...");
     StringsWindow* window = view->tools().strings();
     ASSERT_NE(window, nullptr);
     window->waitUntilDone();
