@@ -5,6 +5,8 @@
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
+#include "platform/win/LongWork.h"
+#include "support/PressProgressButton.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -275,6 +277,49 @@ TEST_F(ReplaceWindowTest, ReplaceAllFromTheWindowIsOneUndoStepAndSaysHowMany) {
     window.replaceField()->setText("");
     QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
     EXPECT_EQ(content(), "one  one  one") << "an empty replacement removes";
+}
+
+TEST_F(ReplaceWindowTest, StopInTheProgressWindowEndsAFindAndAReplaceAll) {
+    view->setSearchPrompt(
+        [](const QString&, const QString&, const QString&) { return QString("\"six\""); });
+    {
+        const testsupport::PressProgressButton press;
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(press.pressed());
+        EXPECT_EQ(press.button(), "Stop");
+    }
+    EXPECT_FALSE(view->session().selection());
+    EXPECT_EQ(view->session().message(), "the search was stopped");
+
+    ReplaceWindow& window = open("\"one\"", "\"1\"");
+    const testsupport::PressProgressButton press;
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(press.pressed());
+    EXPECT_EQ(content(), "one two one two one");
+    EXPECT_EQ(window.message(), "the replace was stopped: nothing was replaced");
+}
+
+TEST_F(ReplaceWindowTest, KeysTypedDuringAReplaceAllActAfterIt) {
+    ReplaceWindow& window = open("\"one\"", "\"1\"");
+    // Typed at the first step of the work, in the window the user is in: the Find field.
+    bool typed = false;
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&] {
+        if (!typed && QApplication::overrideCursor()) {
+            typed = true;
+            QTest::keyClicks(window.findField(), "xy");
+        }
+    });
+    typer.start(0);
+    window.findField()->setFocus();
+    window.findField()->end(false);
+    const win::LongWork::ShowAtOnce atOnce; // the work steps, and serves events, at once
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(content(), "1 two 1 two 1");
+    EXPECT_EQ(window.findField()->text(), "\"one\"") << "nothing acted during the work";
+    QApplication::processEvents();
+    EXPECT_EQ(window.findField()->text(), "\"one\"xy") << "the keys came after it, in order";
 }
 
 TEST_F(ReplaceWindowTest, FindNextAndReplaceGoThroughTheMatches) {
