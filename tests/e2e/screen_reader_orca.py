@@ -1,7 +1,7 @@
 """The whole job with the Orca screen reader, by keyboard, as a blind user does it: Load through
 the Open dialog, moves, a typed digit, Replace All in the Replace window, Alt+N there, the
 Address check box's Toggle action, and the grid's context menu. What Orca says is the "SPEECH
-OUTPUT" of its debug file, which the start-up hook in orca_hooks/ makes line-buffered.
+OUTPUT" of its debug file, which screen_reader_run_orca.py opens line-buffered.
 
 Usage: screen_reader_orca.py PROGRAM ARTIFACTS WORK
 """
@@ -134,11 +134,10 @@ try:
     check(wait_for_file(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"],
                                                capture_output=True, text=True).stdout
                         .count("window id") > 0, 20), "the window manager runs")
-    hooks = os.path.join(os.path.dirname(os.path.abspath(__file__)), "orca_hooks")
-    orca_env = dict(os.environ, PYTHONPATH=hooks, PALVANE_LINE_BUFFERED=log)
+    launcher = os.path.join(os.path.dirname(os.path.abspath(__file__)), "screen_reader_run_orca.py")
     prefs = os.path.join(work, "orca-prefs")
     os.makedirs(prefs, exist_ok=True)
-    start(["orca", "--replace", "-u", prefs, "--debug-file=" + log], env=orca_env)
+    start(["/usr/bin/python3", launcher, log, prefs])
     step("Orca starts")
     if not expect(lambda s: s.startswith("Screen reader on"), 60, "that it is on"):
         sys.exit(1)
