@@ -833,9 +833,11 @@ TEST_F(FileCommands, TheSessionsEndAsksOrKeepsTheUnsavedBuffer) {
             if (c.modified) {
                 log->component->simulateEdit();
             }
+            EXPECT_EQ(endDlg.OnQueryEndSession(), c.proceeds);
             CString name;
             COleSafeArray* unsaved = endDlg.GetUnsavedBuffer(name);
-            EXPECT_EQ(unsaved != nullptr, c.modified);
+            // What a signal would find now: the changes that the question left unsaved.
+            EXPECT_EQ(unsaved != nullptr, c.modified && c.answer != IDYES);
             if (unsaved) {
                 EXPECT_EQ(unsaved, &endDlg.m_data);
                 EXPECT_STREQ(name, path.c_str());
@@ -843,7 +845,6 @@ TEST_F(FileCommands, TheSessionsEndAsksOrKeepsTheUnsavedBuffer) {
                 EXPECT_EQ(ReadAll(path + ".save"), "xyz");
                 EXPECT_EQ(ReadAll(path), "abc") << "the file itself is not touched";
             }
-            EXPECT_EQ(endDlg.OnQueryEndSession(), c.proceeds);
         });
         EXPECT_EQ(ReadAll(path), c.content);
         EXPECT_EQ(script.records().size() > 1, c.answer != 0);
