@@ -12,6 +12,7 @@
 #include "bytegrid/gui/ToolKeys.h"
 #include "bytegrid/gui/UndoController.h"
 #include "bytegrid/gui/ValueEditor.h"
+#include "platform/win/ActivationSync.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -100,6 +101,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               const QString text = dialog.textValue();
               // Where no window manager hands the focus back, the keys would go nowhere.
               window()->activateWindow();
+              win::FollowWindowSystemActivation(window());
               setFocus(Qt::OtherFocusReason);
               return ok ? std::optional(text) : std::nullopt;
           },
