@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -45,10 +46,15 @@ private:
     void OpenOldFile();
     bool CreateNewFile();
     [[nodiscard]] bool CarryIdentity() const;
+    void ReadLateAttributes();
+    void PutLateAttributes(int fd) const;
     void MakeBackup();
     [[nodiscard]] CString RestoreFromBackup();
     void WriteNewFile(std::span<const std::byte> data);
     void LinkIn();
+    // Names an unnamed file, or renames a file, under a free name with the prefix; returns it.
+    [[nodiscard]] std::string LinkUnnamed(int fd, const char* prefix) const;
+    [[nodiscard]] std::string RenameNoReplace(const std::string& from, const char* prefix) const;
     void Rename();
     [[nodiscard]] std::optional<FileVersion> VersionNow() const;
 
@@ -62,6 +68,11 @@ private:
     struct stat m_oldInfo {};
     bool m_bExisted = false;
     bool m_bOldReadable = false;
+    struct LateAttribute {
+        std::string name;
+        std::vector<char> value;
+    };
+    std::vector<LateAttribute> m_late; // put on after the data (putOnAfterData)
 
     Method m_method = Method::newFile;
     UniqueFd m_hFile;         // the new file, or the device

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -263,6 +265,21 @@ TEST(SaveCore, RealFaults) {
              EXPECT_EQ(ReadFile(folder + "/target.bin"), kOld);
              EXPECT_EQ(ReadFile(folder + "/other.bin"), kOld);
          }},
+        {"a hard-linked target too large for its backup",
+         [&](const std::string& folder, std::string&) {
+             WriteFile(folder + "/target.bin", Pattern(64 * 1024));
+             fs::create_hard_link(folder + "/target.bin", folder + "/other.bin");
+             limit = std::make_unique<testsupport::FileSizeLimit>(4096);
+             return folder + "/target.bin";
+         },
+         "new",
+         {},
+         "its old content cannot be kept aside first: File too large",
+         ".",
+         {"other.bin", "target.bin"},
+         [](const std::string& folder, const std::string&) {
+             EXPECT_EQ(ReadFile(folder + "/target.bin"), Pattern(64 * 1024));
+         }},
         {"a target with a user attribute and an ACL",
          [&](const std::string& folder, std::string& skip) {
              const std::string path = plainTarget(folder, skip);
@@ -496,4 +513,52 @@ TEST(SaveCoreDeathTest, ASaveEndsWellWhereNoThreadCanStart) {
             ::_exit(message.empty() && ReadFile(path) == "new" ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SaveCore, CapabilitiesSurviveTheNewContent) {
+    if (::geteuid() != 0 || std::system("command -v setcap getcap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root and setcap/getcap";
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "written in place behind a backup" : "a new file");
+        TempFolder folder;
+        const std::string path = folder.file("tool");
+        WriteFile(path, kOld);
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+        if (hardLinked)
+            fs::create_hard_link(path, folder.file("other"));
+        if (std::system(("setcap cap_net_raw+ep " + path).c_str()) != 0)
+            GTEST_SKIP() << "this file system takes no capabilities";
+        EXPECT_EQ(Save(path, Pattern(100000)), "");
+        EXPECT_EQ(ReadFile(path), Pattern(100000));
+        const std::string shown = folder.file("shown");
+        ASSERT_EQ(std::system(("getcap " + path + " > " + shown).c_str()), 0);
+        EXPECT_NE(ReadFile(shown).find("cap_net_raw"), std::string::npos) << ReadFile(shown);
+    }
+}
+
+TEST(SaveCore, ABackupCarriesItsNameOnlyOnceComplete) {
+    // A Save behind a backup, killed by the kernel (SIGXFSZ at a file-size limit) while it copies
+    // the old content aside: whatever backup has a name holds all of it.
+    TempFolder folder;
+    const std::string path = folder.file("target.bin");
+    const std::string old = Pattern(std::size_t{1} << 20);
+    WriteFile(path, old);
+    fs::create_hard_link(path, folder.file("other.bin"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)Save(path, "new");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was not cut";
+    EXPECT_EQ(ReadFile(path), old);
+    for (const std::string& name : Entries(folder.path().string())) {
+        if (name.starts_with(".palvane-backup-")) {
+            EXPECT_TRUE(ReadFile(folder.file(name)) == old) << name << " is incomplete";
+        }
+    }
 }
