@@ -238,7 +238,8 @@ ULONGLONG CFile::GetLength() const {
             ThrowLastError(Op::getLength);
         return bytes;
     }
-    if (info.st_size != 0 || !S_ISREG(info.st_mode))
+    const int access = ::fcntl(m_hFile, F_GETFL) & O_ACCMODE;
+    if (info.st_size != 0 || !S_ISREG(info.st_mode) || access == O_WRONLY)
         return static_cast<ULONGLONG>(info.st_size);
     // The size of many of the system's files says 0 although a reader gets their content: read
     // it now, in steps, to its end or just past the largest length a buffer can hold.
