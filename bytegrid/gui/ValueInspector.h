@@ -50,7 +50,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void write(ValueField field);
+    void write(ValueField kind);
     void showMessage(const QString& text);
 
     EditSession& m_session;
