@@ -1,9 +1,17 @@
 #include "bytegrid/core/ArraySplice.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <latch>
+#include <memory>
+#include <new>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace bytegrid {
 
@@ -210,25 +218,6 @@ Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset, std::uint64_t
 
 namespace {
 
-// Both work in place on data of the old and of the new length (the larger of the two is there).
-// Shrinking goes from the front, so that nothing is overwritten before it has moved.
-void spliceForwards(std::byte* data, std::uint64_t length, const Places& places, std::size_t count,
-                    std::span<const std::byte> inserted, std::uint64_t removed) {
-    std::uint64_t to = places.at(0);
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!inserted.empty()) {
-            std::memcpy(data + to, inserted.data(), inserted.size());
-        }
-        to += inserted.size();
-        const std::uint64_t from = places.at(i) + removed;
-        const std::uint64_t until = i + 1 < count ? places.at(i + 1) : length;
-        if (until > from && to != from) {
-            std::memmove(data + to, data + from, static_cast<std::size_t>(until - from));
-        }
-        to += until - from;
-    }
-}
-
 // Moves n bytes up to a higher address, from the end down. memmove copies each short piece
 // upwards, and against a pass that goes down through the buffer that costs about twice as much.
 void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
@@ -246,23 +235,228 @@ void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
     std::memmove(to, from, n);
 }
 
-// Growing goes from the back.
-void spliceBackwards(std::byte* data, std::uint64_t length, std::uint64_t newLength,
-                     const Places& places, std::size_t count, std::span<const std::byte> inserted,
-                     std::uint64_t removed) {
-    std::uint64_t until = length;
-    std::uint64_t to = newLength;
-    for (std::size_t i = count; i-- > 0;) {
-        const std::uint64_t from = places.at(i) + removed;
+// A change at many places, worked in place on data of the old and of the new length (the
+// larger of the two is there).
+struct Change {
+    const Places& places;
+    std::size_t count;
+    std::uint64_t removed;
+    std::span<const std::byte> inserted;
+    std::uint64_t length;
+    std::uint64_t newLength;
+
+    [[nodiscard]] bool grows() const { return newLength > length; }
+    // Where the k-th place's new bytes go (modulo 2^64, as the sum of the changes before).
+    [[nodiscard]] std::uint64_t to(std::size_t k) const {
+        return places.at(k) + (inserted.size() - removed) * k;
+    }
+    [[nodiscard]] std::uint64_t sourceEnd(std::size_t k1) const {
+        return k1 < count ? places.at(k1) : length;
+    }
+};
+
+// One thread's part: the places [k0, k1) and the bytes [begin, end) that they and the gaps
+// after them occupy. A neighbour's slice overwrites [savedBegin, savedEnd) of it before this
+// one has read it, so those bytes are read from a copy made before anyone wrote.
+struct Slice {
+    std::size_t k0 = 0;
+    std::size_t k1 = 0;
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::uint64_t savedBegin = 0;
+    std::uint64_t savedEnd = 0;
+    std::byte* saved = nullptr;
+};
+
+// Growing goes from the back: the copy is at the slice's start.
+void growSlice(std::byte* data, const Change& c, const Slice& s) {
+    const std::size_t q = c.inserted.size();
+    std::uint64_t until = s.end;
+    std::uint64_t to = s.k1 < c.count ? c.to(s.k1) : c.newLength;
+    for (std::size_t i = s.k1; i-- > s.k0;) {
+        const std::uint64_t from = c.places.at(i) + c.removed;
         to -= until - from;
-        if (until > from && to != from) {
-            moveUp(data + to, data + from, static_cast<std::size_t>(until - from));
+        const std::uint64_t split = std::clamp(s.savedEnd, from, until);
+        if (until > split && to != from) {
+            moveUp(data + to + (split - from), data + split,
+                   static_cast<std::size_t>(until - split));
         }
-        to -= inserted.size();
-        if (!inserted.empty()) {
-            std::memcpy(data + to, inserted.data(), inserted.size());
+        if (split > from) {
+            std::memcpy(data + to, s.saved + (from - s.savedBegin),
+                        static_cast<std::size_t>(split - from));
         }
-        until = places.at(i);
+        to -= q;
+        if (q != 0) {
+            std::memcpy(data + to, c.inserted.data(), q);
+        }
+        until = c.places.at(i);
+    }
+}
+
+// Shrinking goes from the front, so that nothing is overwritten before it has moved: the copy
+// is at the slice's end.
+void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
+    const std::size_t q = c.inserted.size();
+    std::uint64_t to = c.to(s.k0);
+    for (std::size_t i = s.k0; i < s.k1; ++i) {
+        if (q != 0) {
+            std::memcpy(data + to, c.inserted.data(), q);
+        }
+        to += q;
+        const std::uint64_t from = c.places.at(i) + c.removed;
+        const std::uint64_t until = i + 1 < s.k1 ? c.places.at(i + 1) : s.end;
+        const std::uint64_t split = std::clamp(s.savedBegin, from, until);
+        if (split > from && to != from) {
+            std::memmove(data + to, data + from, static_cast<std::size_t>(split - from));
+        }
+        if (until > split) {
+            std::memcpy(data + to + (split - from), s.saved + (split - s.savedBegin),
+                        static_cast<std::size_t>(until - split));
+        }
+        to += until - from;
+    }
+}
+
+// Below this many bytes behind the first place one thread moves them all.
+constexpr std::uint64_t kFewestThreadedBytes = std::uint64_t{16} << 20;
+constexpr unsigned kMostSpliceThreads = 64;
+
+unsigned spliceThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    const int allowed = ::sched_getaffinity(0, sizeof cpus, &cpus) == 0 ? CPU_COUNT(&cpus) : 0;
+    return std::clamp(allowed > 0 ? static_cast<unsigned>(allowed) : cores, 1u, kMostSpliceThreads);
+}
+
+// The slices for up to threads threads, cut where the bytes behind the first place are shared
+// out evenly, with the bytes each must save: fewer slices when the saved bytes would pass
+// savedMost or reach past the neighbouring slice. One slice when nothing is worth sharing.
+std::vector<Slice> planSlices(const Change& c, unsigned threads, std::uint64_t savedMost,
+                              std::uint64_t& savedTotal) {
+    const std::uint64_t start = c.places.at(0);
+    const std::uint64_t delta =
+        c.grows() ? c.inserted.size() - c.removed : c.removed - c.inserted.size();
+    savedTotal = 0;
+    if (c.length - start >= kFewestThreadedBytes && delta != 0) {
+        for (unsigned n = threads; n >= 2; --n) {
+            std::vector<std::size_t> cuts = {0};
+            for (unsigned t = 1; t < n; ++t) {
+                const std::uint64_t target = start + (c.length - start) / n * t;
+                std::size_t lo = cuts.back() + 1;
+                std::size_t hi = c.count;
+                while (lo < hi) { // the first place at or after target
+                    const std::size_t mid = lo + (hi - lo) / 2;
+                    if (c.places.at(mid) < target) {
+                        lo = mid + 1;
+                    } else {
+                        hi = mid;
+                    }
+                }
+                if (lo < c.count) {
+                    cuts.push_back(lo);
+                }
+            }
+            cuts.push_back(c.count);
+            std::vector<Slice> slices;
+            std::uint64_t total = 0;
+            bool fits = cuts.size() > 2;
+            for (std::size_t j = 0; j + 1 < cuts.size() && fits; ++j) {
+                Slice s;
+                s.k0 = cuts[j];
+                s.k1 = cuts[j + 1];
+                s.begin = c.places.at(s.k0);
+                s.end = c.sourceEnd(s.k1);
+                // Growing, the slice before writes the first k0 * delta bytes of this one;
+                // shrinking, the slice after writes the last k1 * delta bytes.
+                const std::uint64_t hazard =
+                    c.grows() ? delta * s.k0 : (s.k1 < c.count ? delta * s.k1 : 0);
+                fits = hazard <= s.end - s.begin;
+                s.savedBegin = c.grows() ? s.begin : s.end - hazard;
+                s.savedEnd = c.grows() ? s.begin + hazard : s.end;
+                total += hazard;
+                slices.push_back(s);
+            }
+            if (fits && total <= savedMost) {
+                savedTotal = total;
+                return slices;
+            }
+        }
+    }
+    Slice whole;
+    whole.k1 = c.count;
+    whole.begin = start;
+    whole.end = c.length;
+    whole.savedBegin = whole.savedEnd = c.grows() ? whole.begin : whole.end;
+    return {whole};
+}
+
+void moveSlice(std::byte* data, const Change& c, const Slice& s) {
+    if (c.grows()) {
+        growSlice(data, c, s);
+    } else {
+        shrinkSlice(data, c, s);
+    }
+}
+
+void saveSlice(const std::byte* data, const Slice& s) {
+    if (s.savedEnd > s.savedBegin) {
+        std::memcpy(s.saved, data + s.savedBegin,
+                    static_cast<std::size_t>(s.savedEnd - s.savedBegin));
+    }
+}
+
+// Moves every byte of the change once, on as many threads as the plan allows: every slice
+// first saves the bytes a neighbour will overwrite, and only once all have, any moves.
+void moveEach(std::byte* data, const Change& c, unsigned threads) {
+    // What the copies may cost: within what a replace of every match may take beside the
+    // buffer.
+    const std::uint64_t savedMost = (std::uint64_t{32} << 20) + 8 * std::uint64_t{c.count};
+    std::uint64_t savedTotal = 0;
+    std::vector<Slice> slices = planSlices(c, threads, savedMost, savedTotal);
+    std::unique_ptr<std::byte[]> saved;
+    if (slices.size() > 1) {
+        saved.reset(new (std::nothrow) std::byte[savedTotal]);
+        if (saved == nullptr) {
+            slices = planSlices(c, 1, 0, savedTotal);
+        }
+    }
+    if (slices.size() == 1) {
+        moveSlice(data, c, slices.front());
+        return;
+    }
+    std::byte* next = saved.get();
+    for (Slice& s : slices) {
+        s.saved = next;
+        next += s.savedEnd - s.savedBegin;
+    }
+    std::latch allSaved(static_cast<std::ptrdiff_t>(slices.size()));
+    std::vector<std::jthread> workers;
+    workers.reserve(slices.size() - 1);
+    try {
+        for (std::size_t j = 1; j < slices.size(); ++j) {
+            workers.emplace_back([&, j] {
+                saveSlice(data, slices[j]);
+                allSaved.arrive_and_wait();
+                moveSlice(data, c, slices[j]);
+            });
+        }
+    } catch (const std::system_error&) {
+        // The slices without a thread are this thread's.
+    }
+    const std::size_t mine = slices.size() - workers.size();
+    const auto isMine = [&](std::size_t j) { return j == 0 || j > workers.size(); };
+    for (std::size_t j = 0; j < slices.size(); ++j) {
+        if (isMine(j)) {
+            saveSlice(data, slices[j]);
+        }
+    }
+    allSaved.count_down(static_cast<std::ptrdiff_t>(mine));
+    allSaved.wait();
+    for (std::size_t j = 0; j < slices.size(); ++j) {
+        if (isMine(j)) {
+            moveSlice(data, c, slices[j]);
+        }
     }
 }
 
@@ -313,11 +507,7 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
             }
             return lockError();
         }
-        if (newLength > length) {
-            spliceBackwards(data, length, newLength, places, count, inserted, p);
-        } else {
-            spliceForwards(data, length, places, count, inserted, p);
-        }
+        moveEach(data, Change{places, count, p, inserted, length, newLength}, spliceThreads());
     }
     if (newLength < length) {
         Expected<Done> shrunk = resize(array, length, newLength);
@@ -327,7 +517,7 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
             if (std::byte* data = access.data()) {
                 const Places after{places.first, places.drift + static_cast<std::int64_t>(q) -
                                                      static_cast<std::int64_t>(p)};
-                spliceBackwards(data, newLength, length, after, count, removed, q);
+                moveEach(data, Change{after, count, q, removed, newLength, length}, 1);
             }
             return shrunk;
         }

@@ -44,7 +44,7 @@ struct Done {};
 // change made at many places give drift 0; the same places in the content after it are found
 // with drift inserted - removed.
 struct Places {
-    std::span<const std::uint64_t> first;
+    std::span<const std::uint32_t> first;
     std::int64_t drift = 0;
     [[nodiscard]] std::uint64_t at(std::size_t i) const {
         return first[i] + static_cast<std::uint64_t>(drift) * i;
@@ -52,7 +52,8 @@ struct Places {
 };
 
 // At every place, the removed bytes (the same at each) give way to the inserted ones, in one
-// pass: each byte behind the first place moves once at most, and the array is resized once.
+// pass: each byte behind the first place moves once at most, and the array is resized once. A
+// large change is moved by several threads, each a slice of the places.
 // The bytes at the places are taken to be the removed ones, which is what lets a failed shrink
 // be undone. Either the whole change happens or, on an error, nothing.
 [[nodiscard]] Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,

@@ -1,6 +1,9 @@
 #include "bytegrid/core/ByteOperation.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace bytegrid {
@@ -10,23 +13,48 @@ namespace {
 // Work between progress reports; a multiple of every unit and of any key's usual length.
 constexpr std::size_t kPiece = std::size_t{4} << 20;
 
+// The key laid out again and again over a block this long, so that the loop over the bytes
+// reads two arrays side by side and the compiler can vectorise it.
+constexpr std::size_t kPatternBytes = 4096;
+
 template <class Op>
 void keyed(std::span<const std::byte> in, std::span<std::byte> out, std::size_t phase,
            std::span<const std::byte> key, Op op) {
-    if (key.size() == 1) {
-        const std::byte k = key[0];
-        for (std::size_t i = 0; i < in.size(); ++i) {
-            out[i] = op(in[i], k);
-        }
-        return;
+    const std::size_t period = kPatternBytes / key.size() * key.size();
+    std::array<std::byte, kPatternBytes> pattern{};
+    for (std::size_t j = 0; j < period; ++j) {
+        pattern[j] = key[(phase + j) % key.size()];
     }
-    std::size_t k = phase % key.size();
-    for (std::size_t i = 0; i < in.size(); ++i) {
-        out[i] = op(in[i], key[k]);
-        if (++k == key.size()) {
-            k = 0;
+    for (std::size_t at = 0; at < in.size(); at += period) {
+        const std::size_t count = std::min(period, in.size() - at);
+        const std::byte* from = in.data() + at;
+        std::byte* to = out.data() + at;
+        for (std::size_t j = 0; j < count; ++j) {
+            to[j] = op(from[j], pattern[j]);
         }
     }
+}
+
+template <class Word, Word (*swap)(Word)>
+std::size_t swapUnits(std::span<const std::byte> from, std::span<std::byte> to) {
+    std::size_t i = 0;
+    for (; i + sizeof(Word) <= from.size(); i += sizeof(Word)) {
+        Word word;
+        std::memcpy(&word, from.data() + i, sizeof word);
+        word = swap(word);
+        std::memcpy(to.data() + i, &word, sizeof word);
+    }
+    return i;
+}
+
+std::uint16_t swap16(std::uint16_t w) {
+    return __builtin_bswap16(w);
+}
+std::uint32_t swap32(std::uint32_t w) {
+    return __builtin_bswap32(w);
+}
+std::uint64_t swap64(std::uint64_t w) {
+    return __builtin_bswap64(w);
 }
 
 // One piece of the range: [at, at + count) of in, into the same place of out.
@@ -56,12 +84,9 @@ void transformPiece(const ByteOperation& operation, std::span<const std::byte> i
     case ByteOperationKind::Swap4:
     case ByteOperationKind::Swap8: {
         const std::size_t unit = operation.unit();
-        std::size_t i = 0;
-        for (; i + unit <= count; i += unit) {
-            std::reverse_copy(from.begin() + static_cast<std::ptrdiff_t>(i),
-                              from.begin() + static_cast<std::ptrdiff_t>(i + unit),
-                              to.begin() + static_cast<std::ptrdiff_t>(i));
-        }
+        const std::size_t i = unit == 2   ? swapUnits<std::uint16_t, swap16>(from, to)
+                              : unit == 4 ? swapUnits<std::uint32_t, swap32>(from, to)
+                                          : swapUnits<std::uint64_t, swap64>(from, to);
         std::copy(from.begin() + static_cast<std::ptrdiff_t>(i), from.end(),
                   to.begin() + static_cast<std::ptrdiff_t>(i)); // a part unit stays as it is
         break;
@@ -125,10 +150,9 @@ std::optional<Error> refusalOf(const ByteOperation& operation, std::uint64_t len
     return std::nullopt;
 }
 
-std::optional<std::vector<std::byte>> transformed(const ByteOperation& operation,
-                                                  std::span<const std::byte> in,
-                                                  const SearchProgress& progress) {
-    std::vector<std::byte> out(in.size());
+std::optional<ByteBlock> transformed(const ByteOperation& operation, std::span<const std::byte> in,
+                                     const SearchProgress& progress) {
+    ByteBlock out(in.size());
     for (std::size_t at = 0; at < in.size(); at += kPiece) {
         transformPiece(operation, in, out, at, std::min(kPiece, in.size() - at));
         if (progress && !progress(std::min(at + kPiece, in.size()))) {

@@ -10,9 +10,12 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace bytegrid {
@@ -40,10 +43,23 @@ struct ByteOperation {
 // of units, nothing to work on); nothing when it can.
 [[nodiscard]] std::optional<Error> refusalOf(const ByteOperation& operation, std::uint64_t length);
 
+// Leaves a new element uninitialised, so that a block of new bytes is written once, not zeroed
+// first.
+template <class T> struct UninitialisedAllocator : std::allocator<T> {
+    template <class U> struct rebind { using other = UninitialisedAllocator<U>; };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* place) noexcept { ::new (static_cast<void*>(place)) U; }
+    template <class U, class... Args> void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+using ByteBlock = std::vector<std::byte, UninitialisedAllocator<std::byte>>;
+
 // The bytes after the operation; in and out are as long as each other and apart. progress
 // hears the bytes done; when it stops the work, the result is nothing.
-[[nodiscard]] std::optional<std::vector<std::byte>>
-transformed(const ByteOperation& operation, std::span<const std::byte> in,
-            const SearchProgress& progress = {});
+[[nodiscard]] std::optional<ByteBlock> transformed(const ByteOperation& operation,
+                                                   std::span<const std::byte> in,
+                                                   const SearchProgress& progress = {});
 
 } // namespace bytegrid

@@ -16,6 +16,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -408,6 +409,164 @@ bool findEach(std::span<const std::byte> bytes, std::span<const std::byte> patte
         (void)listen(true); // the blocks that ended after the last wait, and all that was read
     }
     return !stopped && !control.stop.stop_requested();
+}
+
+namespace {
+
+// What a block's own scan, from its first start, found: how many, the first few of them (to
+// tell where a scan from a later start falls in step with it) and where the last one ends.
+struct BlockCount {
+    static constexpr std::size_t kKept = 16;
+    std::uint64_t count = 0;
+    std::uint64_t kept[kKept] = {};
+    std::uint64_t lastEnd = 0;
+    // Filled in on the calling thread once every block is counted: where the scan that finds
+    // this block's share of the matches starts, and where in the array its places go.
+    std::uint64_t start = 0;
+    std::uint64_t trueCount = 0;
+    std::uint64_t index = 0;
+};
+
+} // namespace
+
+MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byte> pattern,
+                      std::uint64_t most, const SearchControl& control) {
+    MatchPlaces result;
+    const std::optional<Blocks> blocks = blocksOf(bytes.size(), pattern.size(), 0, kWholeBuffer);
+    if (!blocks) {
+        return result;
+    }
+    const std::uint64_t length = pattern.size();
+    std::vector<BlockCount> counts(static_cast<std::size_t>(blocks->count));
+    std::atomic<std::uint64_t> read{0};
+    std::optional<std::chrono::steady_clock::time_point> lastProgress;
+    bool stopped = false;
+    // Each pass reads the bytes once: progress counts half of them for each.
+    std::uint64_t readBefore = 0;
+    const auto poll = [&](bool always) {
+        const auto now = std::chrono::steady_clock::now();
+        if (control.stop.stop_requested()) {
+            stopped = true;
+        } else if (control.progress &&
+                   (always || !lastProgress || now - *lastProgress >= kProgressInterval)) {
+            lastProgress = now;
+            stopped = !control.progress((readBefore + read.load()) / 2);
+        }
+        return !stopped;
+    };
+    const auto bytesOf = [&](std::uint64_t i) {
+        return blocks->last(i) - blocks->first(i) + length - 1;
+    };
+
+    // The first pass counts each block as a scan from its first start finds it.
+    {
+        BlockRun run(blocks->count, control.stop);
+        run.run(
+            threadsFor(*blocks),
+            [&](std::uint64_t i) {
+                BlockCount& block = counts[static_cast<std::size_t>(i)];
+                std::uint64_t at = blocks->first(i);
+                while (const std::optional<std::uint64_t> match =
+                           firstMatch(bytes, pattern, at, blocks->last(i))) {
+                    if (block.count < BlockCount::kKept) {
+                        block.kept[block.count] = *match;
+                    }
+                    ++block.count;
+                    at = *match + length;
+                }
+                block.lastEnd = at;
+                read.fetch_add(bytesOf(i));
+                return true;
+            },
+            [&] { return poll(false); }, false);
+    }
+    if (stopped || !poll(true)) {
+        result.stopped = true;
+        return result;
+    }
+
+    // A match may run across a block's edge: the next block's share then starts where it ends,
+    // and a scan from there falls in step with the block's own at the first match both find.
+    std::uint64_t next = 0;
+    std::uint64_t total = 0;
+    for (std::uint64_t i = 0; i < blocks->count; ++i) {
+        BlockCount& block = counts[static_cast<std::size_t>(i)];
+        block.start = std::max(next, blocks->first(i));
+        block.index = total;
+        if (next <= blocks->first(i)) {
+            block.trueCount = block.count;
+            if (block.count != 0) {
+                next = block.lastEnd;
+            }
+        } else {
+            std::uint64_t at = next;
+            std::uint64_t found = 0;
+            std::size_t kept = 0;
+            const std::size_t keptCount =
+                static_cast<std::size_t>(std::min<std::uint64_t>(block.count, BlockCount::kKept));
+            bool inStep = false;
+            while (const std::optional<std::uint64_t> match =
+                       firstMatch(bytes, pattern, at, blocks->last(i))) {
+                while (kept < keptCount && block.kept[kept] < *match) {
+                    ++kept;
+                }
+                if (kept < keptCount && block.kept[kept] == *match) {
+                    inStep = true;
+                    break;
+                }
+                ++found;
+                at = *match + length;
+            }
+            // Not in step within what was kept: the scan from next counted the whole block.
+            if (inStep) {
+                block.trueCount = found + (block.count - kept);
+                next = block.lastEnd;
+            } else {
+                block.trueCount = found;
+                next = found != 0 ? at : next;
+            }
+        }
+        total += block.trueCount;
+    }
+    if (total > most) {
+        result.tooMany = true;
+        return result;
+    }
+    if (total == 0) {
+        return result;
+    }
+
+    // The second pass notes each block's share where the counts put it.
+    // Not zeroed: the workers touch its pages first, each its own share (bad_alloc goes to the
+    // caller).
+    auto places = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(total));
+    readBefore = read.exchange(0);
+    {
+        std::uint32_t* out = places.get();
+        BlockRun run(blocks->count, control.stop);
+        run.run(
+            threadsFor(*blocks),
+            [&](std::uint64_t i) {
+                const BlockCount& block = counts[static_cast<std::size_t>(i)];
+                std::uint32_t* to = out + block.index;
+                std::uint64_t at = block.start;
+                for (std::uint64_t k = 0; k < block.trueCount; ++k) {
+                    const std::optional<std::uint64_t> match =
+                        firstMatch(bytes, pattern, at, blocks->last(i));
+                    to[k] = static_cast<std::uint32_t>(*match);
+                    at = *match + length;
+                }
+                read.fetch_add(bytesOf(i));
+                return true;
+            },
+            [&] { return poll(false); }, false);
+    }
+    if (stopped || control.stop.stop_requested()) {
+        result.stopped = true;
+        return result;
+    }
+    result.places = PlaceList(std::move(places), static_cast<std::size_t>(total));
+    return result;
 }
 
 std::optional<std::uint64_t> findBytes(const Document& document, std::span<const std::byte> pattern,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "bytegrid/core/Document.h"
+#include "bytegrid/core/PlaceList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -57,6 +58,18 @@ using MatchSink = std::function<bool(std::uint64_t offset)>;
 bool findEach(std::span<const std::byte> bytes, std::span<const std::byte> pattern,
               std::uint64_t from, std::uint64_t until, const MatchSink& onMatch,
               const SearchControl& control = {});
+
+// The matches findEach would hear from 0, as places for a change at each. They are counted
+// first, so that more than most cost no memory at all, then noted in one array of exactly that
+// many; both passes run on the worker threads. bytes holds at most 2^32 - 1 of them.
+struct MatchPlaces {
+    PlaceList places;
+    bool tooMany = false; // more than most: nothing noted
+    bool stopped = false; // by the control: nothing noted
+};
+[[nodiscard]] MatchPlaces placeEach(std::span<const std::byte> bytes,
+                                    std::span<const std::byte> pattern, std::uint64_t most,
+                                    const SearchControl& control = {});
 
 // The same over a document's bytes, lent for the search's duration.
 [[nodiscard]] std::optional<std::uint64_t>

@@ -95,6 +95,21 @@ void Document::record(EditStep step, Merge merge) {
     m_lastEditKept = m_history.record(std::move(step), merge);
 }
 
+std::optional<Error> Document::askToForget(const SAFEARRAY* a) {
+    if (!m_consent) {
+        return std::nullopt;
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (!m_consent()) {
+        return Error{kNotChanged};
+    }
+    // The question ran an event loop, in which the owner could have replaced the array.
+    if (array() != a || lengthOf(a) != length) {
+        return Error{std::string("the buffer changed while the question was open: ") + kNotChanged};
+    }
+    return std::nullopt;
+}
+
 Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                                       std::span<const std::byte> bytes, Merge merge) {
     noticeOwnerChanges();
@@ -108,6 +123,9 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
                      std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
     }
     if (EditHistory::costOf(count, bytes.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         // Too large to undo: no copy of the removed bytes is made at all.
         Expected<Done> done = spliceArray(a, offset, count, bytes);
         if (!done) {
@@ -227,7 +245,7 @@ ByteRange spanOf(const Places& places, std::uint64_t removed, std::uint64_t inse
 
 } // namespace
 
-Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
+Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
                                           std::span<const std::byte> removed,
                                           std::span<const std::byte> inserted) {
     noticeOwnerChanges();
@@ -238,8 +256,11 @@ Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
     if (offsets.empty()) {
         return Error{"there is nothing to replace"};
     }
-    const Places places{offsets, 0};
+    const Places places{offsets.span(), 0};
     if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
         Expected<Done> done = spliceEach(a, places, removed, inserted);
         if (!done) {
             return done.error();
@@ -251,7 +272,7 @@ Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
         return spanOf(places, removed.size(), inserted.size());
     }
     EditStep step;
-    step.offset = offsets.front();
+    step.offset = offsets[0];
     try {
         step.removed.assign(removed.begin(), removed.end());
         step.inserted.assign(inserted.begin(), inserted.end());
@@ -266,7 +287,7 @@ Expected<ByteRange> Document::replaceEach(std::vector<std::uint64_t> offsets,
     remember();
     const ByteRange span = spanOf(places, removed.size(), inserted.size());
     m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
-    step.places = std::move(offsets); // the step keeps the places themselves, not a copy
+    step.places = offsets; // the step keeps the places themselves, not a copy
     record(std::move(step), Merge::Separate);
     return span;
 }
@@ -281,7 +302,7 @@ Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     if (!step.places.empty()) {
         const EditHistory::Extent change =
             reverse ? EditHistory::revertedBy(step) : EditHistory::madeBy(step);
-        const Places places{change.places, change.drift};
+        const Places places{change.places.span(), change.drift};
         Expected<Done> done = spliceEach(a, places, now, then);
         if (!done) {
             return done.error();

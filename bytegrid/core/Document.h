@@ -16,7 +16,8 @@
 // The history's budget is by default the buffer's size, but at least kMinHistoryBudget and at
 // most kMaxHistoryBudget. An edit larger than the budget is made without keeping its bytes: it
 // forgets the history and cannot be undone (lastEditKept() says so). Once the clean state is
-// forgotten, Modified stays TRUE until the next setModified(false).
+// forgotten, Modified stays TRUE until the next setModified(false). Such an edit is asked about
+// first, where the owner of the document has said how (setIrreversibleConsent).
 #pragma once
 
 #include "bytegrid/core/ByteLease.h"
@@ -28,6 +29,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <vector>
@@ -77,10 +79,9 @@ public:
     Expected<ByteRange> rewrite(std::uint64_t offset, std::span<const std::byte> bytes);
     // At each of offsets (rising, apart by the removed length at least), the bytes removed,
     // which must be there, give way to inserted: one pass over the buffer and one undo step
-    // that keeps only the places. Returns the range from the first place to the end of the
-    // last replacement.
-    Expected<ByteRange> replaceEach(std::vector<std::uint64_t> offsets,
-                                    std::span<const std::byte> removed,
+    // that keeps only the places (shared with the change marks). Returns the range from the
+    // first place to the end of the last replacement.
+    Expected<ByteRange> replaceEach(const PlaceList& offsets, std::span<const std::byte> removed,
                                     std::span<const std::byte> inserted);
 
     [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
@@ -96,6 +97,11 @@ public:
     [[nodiscard]] std::uint64_t historyBudget() const;
     // Whether the last edit can be undone; false when it was too large for the history.
     [[nodiscard]] bool lastEditKept() const { return m_lastEditKept; }
+    // Asked before an edit too large for the history is made: false refuses it with
+    // kNotChanged, and everything stays as it was. Without one such edits are made at once.
+    using Consent = std::function<bool()>;
+    void setIrreversibleConsent(Consent ask) { m_consent = std::move(ask); }
+    static constexpr const char* kNotChanged = "nothing was changed";
 
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
@@ -115,6 +121,8 @@ private:
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
     void mark(const EditHistory::Extent& change);
+    // Nothing when an edit that cannot be undone may go ahead on a; else why it may not.
+    [[nodiscard]] std::optional<Error> askToForget(const SAFEARRAY* a);
 
     VARIANT* m_owner = nullptr;
     EditHistory m_history;
@@ -123,6 +131,7 @@ private:
     std::uint64_t m_generation = 0;
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;
+    Consent m_consent;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;
     std::uint64_t m_knownLength = 0;

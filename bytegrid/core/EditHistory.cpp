@@ -179,7 +179,7 @@ std::size_t EditHistory::storedBytes() const {
     const auto add = [&total](const auto& entries) {
         for (const Entry& entry : entries) {
             total += entry.step.removed.size() + entry.step.inserted.size() +
-                     entry.step.places.size() * sizeof(std::uint64_t);
+                     entry.step.places.size() * sizeof(std::uint32_t);
         }
     };
     add(m_undo);

@@ -3,8 +3,8 @@
 // step holds the bytes it touched and nothing else (memory follows the edits, not the buffer).
 //
 // Typing continues the last step while that step is open and the new change touches its bytes
-// (a run of hex digits, characters, Delete or Backspace presses), so such a run undoes as one
-// step. Anything else, and seal(), closes the step.
+// (a run of hex digits or characters), so such a run undoes as one step. A Separate change is a
+// step of its own and closes the step, as seal() does.
 //
 // Each content the history can return to has a state id, so an owner can tell whether the
 // buffer is back at a state it saved: ids are never reused, and a step changed by typing gets a
@@ -14,6 +14,8 @@
 // steps are forgotten, and a step that alone is larger forgets the whole history. A state
 // forgotten that way is never the current one again, so an owner's saved state stays unreached.
 #pragma once
+
+#include "bytegrid/core/PlaceList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -30,8 +32,8 @@ struct EditStep {
     std::vector<std::byte> inserted;
     // When not empty, the same splice at each of these offsets of the content before the step
     // (rising and apart; offset is the first): a replace of every match keeps only where they
-    // were, not the bytes between them.
-    std::vector<std::uint64_t> places;
+    // were, not the bytes between them, in the list the change marks share.
+    PlaceList places;
 };
 
 class EditHistory {
@@ -43,7 +45,7 @@ public:
     static constexpr std::uint64_t kStepOverhead = sizeof(EditStep) + 16;
     [[nodiscard]] static constexpr std::uint64_t
     costOf(std::uint64_t removed, std::uint64_t inserted, std::uint64_t places = 0) {
-        return removed + inserted + places * sizeof(std::uint64_t) + kStepOverhead;
+        return removed + inserted + places * sizeof(std::uint32_t) + kStepOverhead;
     }
 
     EditHistory() = default;
@@ -79,7 +81,7 @@ public:
         std::uint64_t offset = 0;
         std::uint64_t removed = 0;
         std::uint64_t inserted = 0;
-        std::span<const std::uint64_t> places;
+        PlaceList places;
         std::int64_t drift = 0;
     };
     // The change a step makes, and the one that reverts it.

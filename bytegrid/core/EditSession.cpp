@@ -317,7 +317,7 @@ bool EditSession::deleteForward() {
     if (at >= m_document->length()) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }
@@ -338,7 +338,7 @@ bool EditSession::deleteBackward() {
     if (at == 0) {
         return false;
     }
-    Expected<ByteRange> erased = m_document->erase(at - 1, 1, Document::Merge::Typing);
+    Expected<ByteRange> erased = m_document->erase(at - 1, 1);
     if (!erased) {
         return refuse(erased.error().message);
     }

@@ -7,8 +7,9 @@
 // digit inserts a byte before the cursor. A printable character (0x20..0x7E) in the ASCII
 // column replaces, or in insert mode inserts, a byte. At the append place both add to the end
 // (for words, the missing bytes of the unit become zeros). Typing first takes the place of a
-// selection: insert mode removes it, overwrite mode types from its start. Runs of typing,
-// Delete and Backspace undo as one step; every other command closes the step.
+// selection: insert mode removes it, overwrite mode types from its start. A run of typing in one
+// place undoes as one step; every other command (Delete and Backspace too) is a step of its own
+// and closes the run, so one undo never takes back two commands.
 //
 // A refused command leaves everything as it was and says why in message(), which the next
 // command clears. Find and Replace are a session of their own over this one (SearchSession).

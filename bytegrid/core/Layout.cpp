@@ -25,11 +25,10 @@ void Layout::setCellSize(int width, int height) {
 }
 
 int Layout::addressDigits() const {
-    // The append place's row starts at the length itself: 64 KiB shown in four digits would
-    // give that row the address 0000.
-    const std::uint64_t lastAddress =
-        m_appendPlace ? m_dataLength : (m_dataLength == 0 ? 0 : m_dataLength - 1);
-    return std::max(m_minAddressDigits, hexDigitsFor(lastAddress));
+    // Only bytes count: the append place's row may start at the length itself (0x10000 after
+    // 64 KiB), and that one address takes a digit of the gap rather than widen every row.
+    const std::uint64_t lastByte = m_dataLength == 0 ? 0 : m_dataLength - 1;
+    return std::max(m_minAddressDigits, hexDigitsFor(lastByte));
 }
 
 int Layout::columns() const {

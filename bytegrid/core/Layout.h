@@ -45,7 +45,8 @@ public:
     // kAutomaticColumns: as many units as fit the viewport width, within 1..100. Other values
     // are clamped to 1..100.
     void setRequestedColumns(int columns);
-    // The address column is at least this wide; wider when the buffer's last address needs it.
+    // The address column is at least this wide; wider when the address of the buffer's last byte
+    // needs it.
     void setMinimumAddressDigits(int digits) { m_minAddressDigits = digits < 1 ? 1 : digits; }
     void setAddressShown(bool shown) { m_addressShown = shown; }
     // Honoured for byte units only; the request is kept for when bytes come back.
@@ -83,6 +84,11 @@ public:
     // The status row that the view pins at the bottom, one pixel taller for its rule.
     [[nodiscard]] int statusHeight() const { return m_cellHeight + 1; }
     [[nodiscard]] int addressX() const { return kMarginCells * m_cellWidth; }
+    // The left part that stays put when the rows scroll sideways: the margin, the address and
+    // its gap, while the address shows; nothing otherwise.
+    [[nodiscard]] int pinnedWidth() const {
+        return m_addressShown ? hexStartCell() * m_cellWidth : 0;
+    }
     [[nodiscard]] int unitX(int column) const; // left edge of the unit's first digit
     [[nodiscard]] int unitWidth() const { return unitDigits() * m_cellWidth; }
     [[nodiscard]] int asciiX(int byteInRow) const;

@@ -110,43 +110,32 @@ std::optional<std::uint64_t> SearchSession::replaceAll(const std::vector<std::by
     if (!m_edits.checkEditable()) {
         return std::nullopt;
     }
-    std::vector<std::uint64_t> matches;
-    bool complete = false;
-    bool tooMany = false;
+    MatchPlaces matches;
     try {
         // The lease ends before the change: the array cannot be resized while it is lent.
         const ByteLease lease = document().lend();
-        complete = findEach(lease.bytes(), pattern, 0, kWholeBuffer,
-                            [&matches, &tooMany, most](std::uint64_t at) {
-                                if (matches.size() == most) {
-                                    tooMany = true;
-                                    return false;
-                                }
-                                matches.push_back(at);
-                                return true;
-                            },
-                            {{}, progress});
+        matches = placeEach(lease.bytes(), pattern, most, {{}, progress});
     } catch (const std::bad_alloc&) {
         (void)refuse("cannot replace: not enough memory to note the places of the matches");
         return std::nullopt;
     }
-    if (!complete) {
+    if (matches.stopped) {
         (void)refuse("the replace was stopped: nothing was replaced");
         return std::nullopt;
     }
-    if (tooMany) {
+    if (matches.tooMany) {
         (void)refuse("nothing replaced: " + describeBytes(pattern) + " occurs more than " +
                      std::to_string(most) + " times, more than one Replace All replaces");
         return std::nullopt;
     }
-    if (matches.empty()) {
+    if (matches.places.empty()) {
         (void)refuse("nothing replaced: " + describeBytes(pattern) + " not found");
         return std::nullopt;
     }
-    const std::uint64_t count = matches.size();
+    const std::uint64_t count = matches.places.size();
     if (!m_edits.edit(
             [&](Document& document) {
-                return document.replaceEach(std::move(matches), pattern, replacement);
+                return document.replaceEach(matches.places, pattern, replacement);
             },
             EditSession::CursorAfter::Begin)) {
         return std::nullopt;

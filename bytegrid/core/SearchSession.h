@@ -18,9 +18,9 @@ namespace bytegrid {
 
 class SearchSession {
 public:
-    // The most matches one Replace All replaces: their places are held until the change is made
-    // (8 bytes each, and as much again for undo), so that a short pattern in a huge buffer is
-    // refused rather than exhausts memory.
+    // The most matches one Replace All replaces: their places are held as long as the change
+    // can be undone (4 bytes each), so that a short pattern in a huge buffer is refused rather
+    // than exhausts memory. They are counted first: a refusal costs no memory for places.
     static constexpr std::uint64_t kMostReplaced = std::uint64_t{64} << 20;
 
     explicit SearchSession(EditSession& edits) : m_edits(edits) {}

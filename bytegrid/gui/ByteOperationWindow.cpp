@@ -166,7 +166,7 @@ void ByteOperationWindow::apply() {
         return;
     }
     const QString of = scopeText();
-    auto result = std::make_shared<std::optional<std::vector<std::byte>>>();
+    auto result = std::make_shared<std::optional<ByteBlock>>();
     auto failure = std::make_shared<bool>(false);
     showMessage(QStringLiteral("Working..."));
     const bool started = start(

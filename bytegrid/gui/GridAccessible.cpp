@@ -1,14 +1,21 @@
 #include "bytegrid/gui/GridAccessible.h"
 
+#include "bytegrid/core/SpokenCursor.h"
 #include "bytegrid/core/SpokenRow.h"
+#include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/GridPainter.h"
 #include "bytegrid/gui/GridView.h"
 
 #include <QAccessible>
+#include <QPointer>
 #include <QScrollBar>
+#include <QWidget>
 
+#include <cctype>
 #include <cstdio>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace bytegrid {
 namespace {
@@ -26,22 +33,15 @@ public:
     explicit SpokenState(QObject* view) : QObject(view) {}
 
     bool known = false;
+    bool hasBuffer = false;
     GridPosition cursor;
-    std::uint64_t row = 0;
-    QString text;
-    std::optional<TextSpan> selection;
-    QVariant value;
+    std::optional<ByteRange> selection;
+    bool insertMode = false;
+    std::uint64_t length = 0;
+    std::uint64_t historyState = 0;
+    std::string unit; // the unit at the cursor
+    std::string message;
 };
-
-GridAnnouncementSink announcementSink = nullptr;
-
-void announce(QAccessibleEvent& event) {
-    if (announcementSink) {
-        announcementSink(&event);
-    } else {
-        QAccessible::updateAccessibility(&event);
-    }
-}
 
 SpokenState* stateOf(GridView* view) {
     for (QObject* child : view->children()) {
@@ -117,6 +117,15 @@ std::string accessibleValueOf(const GridView& view) {
 
 GridAccessible::GridAccessible(GridView* view)
     : QAccessibleWidget(view, QAccessible::EditableText, QStringLiteral("Byte grid")) {}
+
+QAccessible::State GridAccessible::state() const {
+    QAccessible::State s = QAccessibleWidget::state();
+    const bool editable = view()->session().canEdit();
+    s.editable = editable;
+    s.readOnly = !editable;
+    s.multiLine = false;
+    return s;
+}
 
 GridView* GridAccessible::view() const {
     return static_cast<GridView*>(widget());
@@ -209,8 +218,7 @@ QRect GridAccessible::characterRect(int offset) const {
         return {};
     }
     const QRect rows = GridPainter::rowsRect(layout, grid->viewport()->size());
-    const int x =
-        (offset + Layout::kMarginCells) * layout.cellWidth() - grid->horizontalScrollBar()->value();
+    const int x = grid->viewportX((offset + Layout::kMarginCells) * layout.cellWidth());
     const int y = rows.top() + static_cast<int>(row - grid->firstRow()) * layout.rowHeight();
     const QRect cell(x, y, layout.cellWidth(), layout.rowHeight());
     return QRect(grid->viewport()->mapToGlobal(cell.topLeft()), cell.size());
@@ -230,8 +238,12 @@ void GridAccessible::scrollToSubstring(int, int) {
 }
 
 QString GridAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
+    // One run over the whole row: a reader that joins the runs of a line to speak it would
+    // otherwise stop one character short of its end.
+    const int count = characterCount();
+    const bool inside = offset >= 0 && offset < count;
+    *startOffset = inside ? 0 : offset;
+    *endOffset = inside ? count : offset;
     return {};
 }
 
@@ -260,45 +272,74 @@ void InstallGridAccessibility() {
     (void)installed;
 }
 
-GridAnnouncementSink SetGridAnnouncementSink(GridAnnouncementSink sink) {
-    return std::exchange(announcementSink, sink);
+void AnnounceGridChange(GridView* view, GridChange change) {
+    // Kept up even while no reader listens: a reader that starts later hears the changes from
+    // the present state on.
+    SpokenState* last = stateOf(view);
+    const EditSession& session = view->session();
+    const Document& document = view->document();
+    const Layout& layout = session.layout();
+    const bool upper = view->appearance().upperCaseHex;
+    const bool has = document.hasBuffer();
+    const GridPosition cursor = session.cursor();
+    const std::optional<ByteRange> selection = session.selection();
+    const std::uint64_t length = document.length();
+    const std::uint64_t historyState = document.history().state();
+    const std::string unit = has ? spokenUnit(document, layout, cursor.offset, upper) : "";
+    const std::string& message = session.message();
+
+    std::vector<std::string> parts;
+    if (!message.empty() && (change == GridChange::Command || message != last->message)) {
+        std::string said = message;
+        said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
+        parts.push_back(said);
+    }
+    if (last->known && has && last->hasBuffer) {
+        if (session.insertMode() != last->insertMode) {
+            parts.emplace_back(session.insertMode() ? "Insert" : "Overwrite");
+        }
+        const bool edited = length != last->length || historyState != last->historyState ||
+                            spokenUnit(document, layout, last->cursor.offset, upper) != last->unit;
+        const bool typedOn =
+            cursor.offset >= last->cursor.offset &&
+            cursor.offset - last->cursor.offset <= static_cast<std::uint64_t>(layout.unitBytes());
+        if (edited && typedOn && !selection) {
+            // Typing: the unit it changed, which the cursor may have left.
+            const std::string now = spokenUnit(document, layout, last->cursor.offset, upper);
+            parts.push_back(now.empty() ? spokenPlace(document, layout, cursor, upper) : now);
+        } else if (selection && selection != last->selection) {
+            parts.push_back(spokenSelection(*selection));
+        } else if (edited || cursor != last->cursor || selection != last->selection) {
+            parts.push_back(spokenPlace(document, layout, cursor, upper));
+        }
+    }
+
+    last->known = true;
+    last->hasBuffer = has;
+    last->cursor = cursor;
+    last->selection = selection;
+    last->insertMode = session.insertMode();
+    last->length = length;
+    last->historyState = historyState;
+    last->unit = unit;
+    last->message = message;
+    if (parts.empty()) {
+        return;
+    }
+    std::string phrase;
+    for (const std::string& part : parts) {
+        phrase += (phrase.empty() ? "" : ", ") + part;
+    }
+    // Not through the text's own caret and change events: a reader would read a lone digit or
+    // the whole row for them instead (Announcer.h).
+    Announce(QString::fromStdString(phrase));
 }
 
-void AnnounceGridChange(GridView* view) {
-    // Kept up even while no reader listens: one row's text is cheap, and a reader that starts
-    // later hears the changes from the present state on.
-    SpokenState* last = stateOf(view);
-    const GridPosition cursor = view->session().cursor();
-    const std::uint64_t row = cursorRow(*view);
-    const QString text = spokenText(*view);
-    const std::optional<TextSpan> selection = selectionInRow(*view);
-    const QVariant value = unitValue(*view);
-    const int caret = hasText(*view) ? spokenPositionOf(view->session().layout(), cursor) : 0;
-
-    if (!last->known || row != last->row || text != last->text) {
-        QAccessibleTextUpdateEvent event(view, 0, last->text, text);
-        announce(event);
-    }
-    if (!last->known || cursor != last->cursor || row != last->row) {
-        QAccessibleTextCursorEvent event(view, caret);
-        announce(event);
-    }
-    if (selection != last->selection) {
-        QAccessibleTextSelectionEvent event(view, selection ? selection->start : caret,
-                                            selection ? selection->end : caret);
-        event.setCursorPosition(caret);
-        announce(event);
-    }
-    if (!last->known || value != last->value) {
-        QAccessibleValueChangeEvent event(view, value);
-        announce(event);
-    }
-    last->known = true;
-    last->cursor = cursor;
-    last->row = row;
-    last->text = text;
-    last->selection = selection;
-    last->value = value;
+void SpeakWhereAmI(GridView* view) {
+    const EditSession& session = view->session();
+    Announce(QString::fromStdString(
+        spokenWhereAmI(view->document(), session.layout(), session.cursor(), session.selection(),
+                       session.insertMode(), session.readOnly(), view->appearance().upperCaseHex)));
 }
 
 } // namespace bytegrid

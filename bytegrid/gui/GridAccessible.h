@@ -1,7 +1,8 @@
 // The grid as assistive technology sees it: an editable text named "Byte grid", described by
-// its view ("Bytes", "Words", "Double words"). Its text is the cursor's row (SpokenRow.h), with
-// the caret on the cursor's place and the selection where it falls in the row; its value is the
-// unit under the cursor. The whole buffer cannot be the text: positions are int.
+// its view ("Bytes", "Words", "Double words"). Its
+// text is the cursor's row (SpokenRow.h), with the caret on the cursor's place and the selection
+// where it falls in the row; its value is the unit under the cursor. The whole buffer cannot be the
+// text: positions are int.
 #pragma once
 
 #include <QAccessibleWidget>
@@ -22,6 +23,7 @@ public:
     explicit GridAccessible(GridView* view);
 
     [[nodiscard]] QString text(QAccessible::Text t) const override;
+    [[nodiscard]] QAccessible::State state() const override;
     void* interface_cast(QAccessible::InterfaceType type) override;
 
     // Text
@@ -55,15 +57,14 @@ private:
 // Makes Qt's accessibility ask for GridAccessible for every grid view (once per process).
 void InstallGridAccessibility();
 
-// After anything that may have moved the cursor or changed the bytes: tells assistive
-// technology, when any is listening, that the caret moved, that the row's text changed (another
-// row, or its bytes), that the selection or the value under the cursor changed. Only what
-// changed since the last call is told.
-void AnnounceGridChange(GridView* view);
+// After anything that may have moved the cursor or changed the bytes: speaks what changed
+// since the last call (SpokenCursor.h): a move the unit and offset, typing the new value, a
+// selection its length, a switch of mode the mode, and a message of the status row. A Command
+// speaks its message even when the last one was the same.
+enum class GridChange { State, Command };
+void AnnounceGridChange(GridView* view, GridChange change = GridChange::State);
 
-// Where the announcements go: to Qt's accessibility when null (the default), else to this
-// listener instead. For tests, whose offscreen platform has no accessibility to hand them to.
-using GridAnnouncementSink = void (*)(QAccessibleEvent* event);
-GridAnnouncementSink SetGridAnnouncementSink(GridAnnouncementSink sink);
+// Speaks the cursor's offset, value, the selection and the mode (a key asks for it).
+void SpeakWhereAmI(GridView* view);
 
 } // namespace bytegrid

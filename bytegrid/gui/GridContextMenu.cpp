@@ -70,7 +70,8 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     menu->addSeparator();
     add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), session.document().hasBuffer(),
         [&session] { session.selectAll(); });
-    QAction* insert = add("&Insert Mode", QKeySequence(Qt::Key_Insert), !session.readOnly(),
+    // Both keys are named: a screen reader takes Insert for itself.
+    QAction* insert = add("&Insert Mode\tIns, Ctrl+Shift+I", {}, !session.readOnly(),
                           [&session] { session.toggleInsertMode(); });
     insert->setCheckable(true);
     insert->setChecked(session.insertMode());

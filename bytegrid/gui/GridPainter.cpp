@@ -24,6 +24,11 @@ GridPainter::GridPainter(QPainter& painter, const EditSession& session, const Gr
     : m_painter(painter), m_session(session), m_layout(session.layout()), m_colours(colours),
       m_frame(frame) {}
 
+QRect GridPainter::scrolledRect(const QRect& band) const {
+    const int pinned = m_layout.pinnedWidth();
+    return QRect(pinned, band.top(), std::max(band.width() - pinned, 0), band.height());
+}
+
 QRect GridPainter::rowsRect(const Layout& layout, QSize viewport) {
     const int top = layout.headerHeight();
     const int bottom = std::max(top, viewport.height() - layout.statusHeight());
@@ -65,6 +70,7 @@ std::uint64_t GridPainter::paint() {
             paintRow(row, rows.top() + static_cast<int>(row - m_frame.firstRow) * height);
             ++painted;
         }
+        m_painter.setClipRect(scrolledRect(rows));
         paintCursor();
         m_painter.restore();
     }
@@ -121,7 +127,9 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
             const int x = dx + layout.asciiCellX(first);
             selected += QRect(x, top, static_cast<int>(end - first) * cell, height);
         }
-        for (const QRect& r : selected) {
+        const QRegion shown =
+            selected.intersected(scrolledRect(QRect(0, top, m_frame.viewport.width(), height)));
+        for (const QRect& r : shown) {
             m_painter.fillRect(r, m_colours.selectionBack);
         }
     }
@@ -134,15 +142,19 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
         hex += line.units[i];
     }
     const auto drawText = [&] {
-        if (!line.address.empty()) {
-            drawCells(dx + layout.addressX(), baseline, line.address);
-        }
         drawCells(dx + layout.unitX(0), baseline, hex);
         if (!line.ascii.empty()) {
             drawCells(dx + layout.asciiX(0), baseline, line.ascii);
         }
     };
     m_painter.setPen(m_colours.text);
+    if (!line.address.empty()) {
+        drawCells(layout.addressX(), baseline, line.address); // pinned: no dx
+    }
+    m_painter.save();
+    // Cells that scroll sideways pass under the address column, not over it.
+    m_painter.setClipRect(scrolledRect(QRect(0, top, m_frame.viewport.width(), height)),
+                          Qt::IntersectClip);
     drawText();
     const QRegion changed = changedCells(row, top);
     if (!changed.isEmpty()) {
@@ -159,6 +171,7 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
         drawText();
         m_painter.restore();
     }
+    m_painter.restore();
 }
 
 QRegion GridPainter::changedCells(std::uint64_t row, int top) const {
@@ -251,35 +264,46 @@ void GridPainter::paintHeader() {
     const HeaderText header = formatHeader(layout, m_frame.upperCase);
     const int dx = m_frame.dx;
     if (!header.address.empty()) {
-        drawCells(dx + layout.addressX(), m_frame.ascent, header.address);
+        drawCells(layout.addressX(), m_frame.ascent, header.address); // pinned, as the rows'
     }
+    m_painter.save();
+    m_painter.setClipRect(scrolledRect(band));
     for (std::size_t i = 0; i < header.units.size(); ++i) {
         drawCells(dx + layout.unitX(static_cast<int>(i)), m_frame.ascent, header.units[i]);
     }
     if (!header.ascii.empty()) {
         drawCells(dx + layout.asciiX(0), m_frame.ascent, header.ascii);
     }
+    m_painter.restore();
+}
+
+QRect GridPainter::statusRect(const Layout& layout, QSize viewport) {
+    const QRect rows = rowsRect(layout, viewport);
+    return QRect(0, rows.bottom() + 1, viewport.width(), viewport.height() - rows.bottom() - 1);
+}
+
+StatusLine GridPainter::statusOf(const EditSession& session, int viewportWidth, bool upperCase) {
+    const Layout& layout = session.layout();
+    StatusInfo info;
+    info.hasBuffer = session.document().hasBuffer();
+    info.offset = session.cursor().offset;
+    info.selection = session.selection();
+    info.insertMode = session.insertMode();
+    info.readOnly = session.readOnly();
+    info.offsetDigits = layout.addressDigits();
+    info.upperCase = upperCase;
+    info.message = session.message();
+    const int cells = viewportWidth / layout.cellWidth() - 2 * Layout::kMarginCells;
+    return statusLine(info, cells);
 }
 
 void GridPainter::paintStatus() {
     const Layout& layout = m_layout;
-    const QRect rows = rowsRect(layout, m_frame.viewport);
-    const QRect band(0, rows.bottom() + 1, m_frame.viewport.width(),
-                     m_frame.viewport.height() - rows.bottom() - 1);
+    const QRect band = statusRect(layout, m_frame.viewport);
     m_painter.fillRect(band, m_colours.bandBack);
     m_painter.setPen(m_colours.bandText);
     m_painter.drawLine(band.topLeft(), band.topRight());
-    StatusInfo info;
-    info.hasBuffer = m_session.document().hasBuffer();
-    info.offset = m_session.cursor().offset;
-    info.selection = m_session.selection();
-    info.insertMode = m_session.insertMode();
-    info.readOnly = m_session.readOnly();
-    info.offsetDigits = layout.addressDigits();
-    info.upperCase = m_frame.upperCase;
-    info.message = m_session.message();
-    const int cells = band.width() / layout.cellWidth() - 2 * Layout::kMarginCells;
-    const std::string text = formatStatus(info, cells);
+    const std::string text = statusOf(m_session, band.width(), m_frame.upperCase).shown;
     drawCells(Layout::kMarginCells * layout.cellWidth(), band.top() + 1 + m_frame.ascent, text);
 }
 

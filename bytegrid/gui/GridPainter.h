@@ -11,6 +11,7 @@
 #pragma once
 
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/StatusText.h"
 #include "bytegrid/gui/GridColours.h"
 
 #include <QColor>
@@ -48,6 +49,10 @@ public:
 
     // Where the rows are in the viewport: below the header, above the status row.
     [[nodiscard]] static QRect rowsRect(const Layout& layout, QSize viewport);
+    // The status row's band, and the text it shows at the viewport's width.
+    [[nodiscard]] static QRect statusRect(const Layout& layout, QSize viewport);
+    [[nodiscard]] static StatusLine statusOf(const EditSession& session, int viewportWidth,
+                                             bool upperCase);
 
 private:
     void paintRow(std::uint64_t row, int top);
@@ -58,6 +63,9 @@ private:
     [[nodiscard]] QRegion changedCells(std::uint64_t row, int top) const;
     [[nodiscard]] QRect cellRect(const GridPosition& place, int top) const;
     [[nodiscard]] QRect twinRect(const GridPosition& place, int top) const;
+    // The part of a band (rows, header) where cells scroll sideways: right of the pinned
+    // address column.
+    [[nodiscard]] QRect scrolledRect(const QRect& band) const;
     // Text in cells of the font's grid, from the cell at x.
     void drawCells(int x, int baseline, std::string_view text);
 

@@ -5,6 +5,7 @@
 #include "bytegrid/core/SearchText.h"
 
 #include "bytegrid/gui/CharEditor.h"
+#include "bytegrid/gui/CursorCell.h"
 #include "bytegrid/gui/GridContextMenu.h"
 #include "bytegrid/gui/GridPainter.h"
 #include "bytegrid/gui/Navigator.h"
@@ -103,6 +104,9 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               return ok ? std::optional(text) : std::nullopt;
           },
           this)) {
+    m_changeQuestion = [this](const QString& question) { return askInBox(this, question); };
+    m_document->setIrreversibleConsent(
+        [this] { return m_changeQuestion(QString::fromLatin1(kIrreversibleQuestion)); });
     InstallGridAccessibility();
     setFocusPolicy(Qt::StrongFocus);
     // Always shown, so that the width left for automatic columns does not depend on the rows
@@ -111,6 +115,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_statusCorner = new StatusCorner(*this); // owned by the scroll bar's container
     addScrollBarWidget(m_statusCorner, Qt::AlignBottom);
+    m_statusRow = new StatusRow(viewport()); // owned by the viewport
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     const auto own = [this](std::unique_ptr<KeyController> controller) {
@@ -124,6 +129,12 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     std::vector<ToolKeys::Binding> toolKeys{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
         {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
+        // A screen reader keeps Insert for itself: the mode has a second key.
+        {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
+         [this] { m_session->toggleInsertMode(); }},
+        {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, [this] { SpeakWhereAmI(this); }},
+        {Qt::Key_F10, Qt::ShiftModifier,
+         [this] { createContextMenu()->exec(keyboardMenuPosition(*this)); }},
     };
     for (ToolKeys::Binding& binding : m_tools->bindings()) {
         toolKeys.push_back(std::move(binding));
@@ -138,6 +149,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 }
 
 GridView::~GridView() {
+    m_document->setIrreversibleConsent({}); // the document may outlive the view
     delete m_inspector.data();
     delete m_replace.data();
     m_tools.reset();
@@ -266,11 +278,27 @@ void GridView::adoptFont() {
 
 void GridView::refresh() {
     syncLayout();
+    // Taken before the scroll range changes: a shorter range moves the bar and with it the spot.
+    const bool reshaped = shape() != m_shape;
+    const std::int64_t row = m_cursorRow;
+    const int x = m_cursorX;
     updateScrollBars();
+    if (reshaped) {
+        restoreCursorSpot(row, x);
+    }
+    rememberCursorSpot();
+    updateStatus();
     viewport()->update();
     m_statusCorner->update();
     updateTools();
     AnnounceGridChange(this);
+}
+
+void GridView::updateStatus() {
+    const QSize size = viewport()->size();
+    m_statusRow->setGeometry(GridPainter::statusRect(*m_layout, size));
+    m_statusRow->setLine(
+        GridPainter::statusOf(*m_session, size.width(), m_appearance.upperCaseHex));
 }
 
 void GridView::syncLayout() {
@@ -306,7 +334,7 @@ void GridView::updateScrollBars() {
     // Not blocked: the scroll area shows or hides this bar on its range signal.
     QScrollBar* bar = horizontalScrollBar();
     bar->setRange(0, std::max(0, m_layout->contentWidth() - viewport()->width()));
-    bar->setPageStep(std::max(1, viewport()->width()));
+    bar->setPageStep(std::max(1, viewport()->width() - m_layout->pinnedWidth()));
     bar->setSingleStep(m_layout->cellWidth());
 }
 
@@ -315,6 +343,7 @@ void GridView::setFirstRow(std::uint64_t row) {
     QScrollBar* bar = verticalScrollBar();
     const QSignalBlocker blocker(bar);
     bar->setValue(verticalMapping().valueFor(m_firstRow));
+    rememberCursorSpot();
     viewport()->update();
 }
 
@@ -322,7 +351,61 @@ void GridView::scrollContentsBy(int /*dx*/, int dy) {
     if (dy != 0) {
         m_firstRow = verticalMapping().rowFor(verticalScrollBar()->value());
     }
+    rememberCursorSpot();
     viewport()->update();
+}
+
+int GridView::viewportX(int contentX) const {
+    return contentX < m_layout->pinnedWidth() ? contentX
+                                              : contentX - horizontalScrollBar()->value();
+}
+
+std::int64_t GridView::contentX(int viewportX) const {
+    return viewportX < m_layout->pinnedWidth()
+               ? viewportX
+               : static_cast<std::int64_t>(viewportX) + horizontalScrollBar()->value();
+}
+
+GridView::Shape GridView::shape() const {
+    return Shape{m_layout->bytesPerRow(), m_layout->unitBytes(), m_layout->unitX(0),
+                 m_layout->showsAscii(),  m_layout->cellWidth(), m_layout->rowHeight()};
+}
+
+int GridView::cursorContentX() const {
+    const GridPosition& cursor = m_session->cursor();
+    return cursor.area == Area::Ascii ? m_layout->asciiCellX(cursor.offset)
+                                      : m_layout->digitX(cursor.offset, cursor.nibble);
+}
+
+void GridView::rememberCursorSpot() {
+    m_shape = shape();
+    const std::uint64_t row = m_layout->rowOf(m_session->cursor().offset);
+    m_cursorRow =
+        row >= m_firstRow
+            ? static_cast<std::int64_t>(std::min<std::uint64_t>(row - m_firstRow, INT32_MAX))
+            : -1;
+    m_cursorX = viewportX(cursorContentX());
+}
+
+void GridView::restoreCursorSpot(std::int64_t screenRow, int screenX) {
+    // The same row on screen, or the nearest one in view...
+    const std::uint64_t row = m_layout->rowOf(m_session->cursor().offset);
+    const auto onScreen = static_cast<std::uint64_t>(
+        std::clamp<std::int64_t>(screenRow, 0, std::max(visibleRows() - 1, 0)));
+    setFirstRow(row >= onScreen ? row - onScreen : 0);
+    // ...and the same x, as far as the scroll range allows and without hiding the start of
+    // the cursor's own unit (its digit may now be the unit's last); showCursor() sees to the
+    // rest.
+    QScrollBar* bar = horizontalScrollBar();
+    const GridPosition& cursor = m_session->cursor();
+    const auto unit = static_cast<std::uint64_t>(m_layout->unitBytes());
+    const int unitLeft = cursor.area == Area::Ascii
+                             ? m_layout->asciiCellX(cursor.offset)
+                             : m_layout->digitX(cursor.offset / unit * unit + unit - 1, 0);
+    const int pinned = m_layout->pinnedWidth();
+    const int target = std::min(cursorContentX() - screenX, unitLeft - pinned);
+    bar->setValue(std::clamp(target, bar->minimum(), bar->maximum()));
+    showCursor();
 }
 
 void GridView::showCursor() {
@@ -334,12 +417,13 @@ void GridView::showCursor() {
     } else if (row >= m_firstRow + visible) {
         setFirstRow(row - visible + 1);
     }
-    const int x = cursor.area == Area::Ascii ? m_layout->asciiCellX(cursor.offset)
-                                             : m_layout->digitX(cursor.offset, cursor.nibble);
+    // Sideways, the cells scroll only under what the pinned address column leaves.
+    const int x = cursorContentX();
+    const int pinned = m_layout->pinnedWidth();
     QScrollBar* bar = horizontalScrollBar();
     const int width = viewport()->width();
-    if (x < bar->value()) {
-        bar->setValue(x);
+    if (x - pinned < bar->value()) {
+        bar->setValue(std::max(x - pinned, 0));
     } else if (x + m_layout->cellWidth() > bar->value() + width) {
         bar->setValue(x + m_layout->cellWidth() - width);
     }
@@ -352,9 +436,11 @@ void GridView::afterCommand() {
         updateScrollBars();
     }
     showCursor();
+    rememberCursorSpot();
+    updateStatus();
     viewport()->update();
     updateTools();
-    AnnounceGridChange(this);
+    AnnounceGridChange(this, GridChange::Command);
 }
 
 GridColours GridView::colours() const {
@@ -388,6 +474,7 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     GridPainter gridPainter(painter, *m_session, colours, frame);
     m_lastPaintedRows = gridPainter.paint();
+    updateStatus(); // what was painted, also after a change behind the grid's back
 }
 
 bool GridView::event(QEvent* event) {
@@ -441,15 +528,15 @@ std::optional<GridPosition> GridView::placeAt(QPoint point) const {
     if (!rows.contains(point)) {
         return std::nullopt;
     }
-    const std::int64_t x = point.x() + horizontalScrollBar()->value();
     const std::int64_t y =
         static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() + (point.y() - rows.top());
-    return m_layout->positionAt(x, y);
+    return m_layout->positionAt(contentX(point.x()), y);
 }
 
 GridPosition GridView::nearestPlace(QPoint point, Area area) const {
     const QRect rows = GridPainter::rowsRect(*m_layout, viewport()->size());
-    const std::int64_t x = point.x() + horizontalScrollBar()->value();
+    // Over the pinned address column, the nearest cell is the first one in view.
+    const std::int64_t x = contentX(std::max(point.x(), m_layout->pinnedWidth()));
     const std::int64_t y = static_cast<std::int64_t>(m_firstRow) * m_layout->rowHeight() +
                            std::clamp(point.y(), rows.top(), rows.bottom()) - rows.top();
     return m_layout->nearestPosition(x, y, area);
@@ -462,7 +549,7 @@ void GridView::mousePressEvent(QMouseEvent* event) {
     std::optional<GridPosition> place = placeAt(point);
     if (!place && GridPainter::rowsRect(*m_layout, viewport()->size()).contains(point)) {
         // Between cells: the nearest place of the column the point is over.
-        const int x = point.x() + horizontalScrollBar()->value();
+        const std::int64_t x = contentX(point.x());
         const bool ascii =
             m_layout->showsAscii() &&
             x >= m_layout->asciiX(0) - Layout::kAsciiGapCells * m_layout->cellWidth() / 2;
@@ -532,7 +619,9 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
 
 void GridView::contextMenuEvent(QContextMenuEvent* event) {
     const std::unique_ptr<QMenu> menu = createContextMenu();
-    menu->exec(event->globalPos());
+    // From the keyboard (the Menu key) at the cursor, not at the mouse pointer.
+    menu->exec(event->reason() == QContextMenuEvent::Mouse ? event->globalPos()
+                                                           : keyboardMenuPosition(*this));
     event->accept();
 }
 

@@ -10,12 +10,14 @@
 #include "bytegrid/core/Layout.h"
 #include "bytegrid/core/SearchSession.h"
 #include "bytegrid/gui/Appearance.h"
+#include "bytegrid/gui/ChangeQuestion.h"
 #include "bytegrid/gui/ClipboardController.h"
 #include "bytegrid/gui/GridColours.h"
 #include "bytegrid/gui/KeyController.h"
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
+#include "bytegrid/gui/StatusRow.h"
 #include "bytegrid/gui/ToolSet.h"
 #include "bytegrid/gui/ValueInspector.h"
 
@@ -53,6 +55,8 @@ public:
     [[nodiscard]] SearchController& search() { return *m_search; }
     // What Find and Go To ask with; by default a small modal input box over the grid.
     void setSearchPrompt(SearchController::Prompt prompt);
+    // What a change that cannot be undone is asked about with; by default a question box.
+    void setChangeQuestion(ChangeQuestion question) { m_changeQuestion = std::move(question); }
 
     [[nodiscard]] std::uint64_t firstRow() const { return m_firstRow; }
     void setFirstRow(std::uint64_t row);
@@ -63,8 +67,12 @@ public:
     [[nodiscard]] std::uint64_t lastPaintedRows() const { return m_lastPaintedRows; }
     // Scrolls, if need be, so that the cursor's cell is in view.
     void showCursor();
+    // The viewport's x of a content x: the pinned address column does not scroll sideways.
+    [[nodiscard]] int viewportX(int contentX) const;
     // Opens the value inspector over the grid's window (Ctrl+I), or brings it to the front.
     ValueInspector& showInspector();
+    // The status row's accessible object, with the text it shows.
+    [[nodiscard]] const StatusRow& statusRow() const { return *m_statusRow; }
     // The inspector once it has been opened; null before.
     [[nodiscard]] ValueInspector* inspector() const { return m_inspector.data(); }
     // Opens the Replace window (Ctrl+H), or brings it to the front.
@@ -114,6 +122,26 @@ private:
     [[nodiscard]] std::optional<GridPosition> placeAt(QPoint point) const;
     [[nodiscard]] GridPosition nearestPlace(QPoint point, Area area) const;
     [[nodiscard]] ScrollMapping verticalMapping() const { return ScrollMapping(maxFirstRow()); }
+    // The content x of a viewport x, the inverse of viewportX().
+    [[nodiscard]] std::int64_t contentX(int viewportX) const;
+    // Where the cursor is on screen, kept so that a change of geometry (unit, columns, address,
+    // ASCII column, font, width) shows the cursor's cell at the same place where it can.
+    struct Shape {
+        std::uint64_t bytesPerRow = 0;
+        int unitBytes = 0;
+        int hexStart = 0;
+        bool ascii = false;
+        int cellWidth = 0;
+        int cellHeight = 0;
+        bool operator==(const Shape&) const = default;
+    };
+    [[nodiscard]] Shape shape() const;
+    [[nodiscard]] int cursorContentX() const;
+    void rememberCursorSpot();
+    void restoreCursorSpot(std::int64_t screenRow, int screenX);
+
+    // The status object's place and text, as the painter shows them.
+    void updateStatus();
 
     class StatusCorner;
     [[nodiscard]] GridColours colours() const;
@@ -121,6 +149,7 @@ private:
     std::shared_ptr<Document> m_document;
     std::shared_ptr<Layout> m_layout;
     std::unique_ptr<EditSession> m_session;
+    ChangeQuestion m_changeQuestion;
     std::unique_ptr<SearchSession> m_searchSession;
     bool m_upperCase = true; // read by the clipboard controller
     std::unique_ptr<ClipboardController> m_clipboard;
@@ -134,9 +163,13 @@ private:
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
     StatusCorner* m_statusCorner = nullptr;
+    StatusRow* m_statusRow = nullptr; // a child of the viewport
     bool m_exactCells = true;
     bool m_dragging = false;
     std::uint64_t m_firstRow = 0;
+    Shape m_shape;                // of the layout when the spot was taken
+    std::int64_t m_cursorRow = 0; // the cursor's row on screen, 0 the top one
+    int m_cursorX = 0;            // and its viewport x
     std::uint64_t m_lastPaintedRows = 0;
     std::uint64_t m_scrolledLength = 0; // the buffer length the scroll range was made for
     std::uint64_t m_scrolledRows = 0;   // and the rows it had

@@ -1,8 +1,8 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 
 #include "bytegrid/core/SearchText.h"
-#include "bytegrid/gui/ProgressWatch.h"
 #include "bytegrid/gui/ValueInspector.h"
+#include "platform/win/LongWork.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,6 +13,16 @@
 #include <QVBoxLayout>
 
 namespace bytegrid {
+
+namespace {
+
+// A pass over a huge buffer runs as long work, stopped from its progress window.
+win::LongWork::Look searchLook() {
+    return {QString::fromLatin1(ReplaceWindow::kTitle), QStringLiteral("Searching..."),
+            QStringLiteral("Stop")};
+}
+
+} // namespace
 
 ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owner,
                              std::function<void()> after)
@@ -41,7 +51,7 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
     outer->addLayout(fields);
 
     auto* buttons = new QHBoxLayout;
-    // Mnemonics apart from the dialog's, whose shortcuts also reach a tool window over it.
+    // The window's own mnemonics: the dialog's stay in the dialog's window.
     const auto addButton = [&](const QString& text, void (ReplaceWindow::*command)()) {
         auto* button = new QPushButton(text, this);
         button->setAutoDefault(false);
@@ -49,10 +59,10 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
         buttons->addWidget(button);
         return button;
     };
-    m_findNext = addButton(QStringLiteral("Find Ne&xt"), &ReplaceWindow::findNext);
-    m_replaceOne = addButton(QStringLiteral("R&eplace"), &ReplaceWindow::replace);
-    m_replaceAll = addButton(QStringLiteral("Re&place All"), &ReplaceWindow::replaceAll);
-    m_close = addButton(QStringLiteral("Cl&ose"), &ReplaceWindow::closeToGrid);
+    m_findNext = addButton(QStringLiteral("Find &Next"), &ReplaceWindow::findNext);
+    m_replaceOne = addButton(QStringLiteral("&Replace"), &ReplaceWindow::replace);
+    m_replaceAll = addButton(QStringLiteral("Replace &All"), &ReplaceWindow::replaceAll);
+    m_close = addButton(QStringLiteral("&Close"), &ReplaceWindow::closeToGrid);
     outer->addLayout(buttons);
 
     m_message = new QLabel(this);
@@ -108,8 +118,8 @@ void ReplaceWindow::findNext() {
         return;
     }
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_search.find(texts->find, watch.progress());
+        win::LongWork work(searchLook(), m_session.document().length(), this);
+        (void)m_search.find(texts->find, work.callback());
     }
     finish();
     if (m_session.message().empty() && m_session.selection()) {
@@ -126,8 +136,8 @@ void ReplaceWindow::replace() {
     }
     bool replaced = false;
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        replaced = m_search.replaceSelection(texts->find, texts->replacement, watch.progress());
+        win::LongWork work(searchLook(), m_session.document().length(), this);
+        replaced = m_search.replaceSelection(texts->find, texts->replacement, work.callback());
     }
     finish();
     if (m_session.message().empty()) {
@@ -143,8 +153,8 @@ void ReplaceWindow::replaceAll() {
         return;
     }
     {
-        ProgressWatch watch(windowTitle(), m_session.document().length(), this);
-        (void)m_search.replaceAll(texts->find, texts->replacement, watch.progress());
+        win::LongWork work(searchLook(), m_session.document().length(), this);
+        (void)m_search.replaceAll(texts->find, texts->replacement, work.callback());
     }
     finish();
 }

@@ -1,65 +1,21 @@
 #include "bytegrid/gui/SearchController.h"
 
 #include "bytegrid/core/SearchText.h"
-#include "platform/win/InputHold.h"
-
-#include <QApplication>
-#include <QPointer>
-#include <QProgressDialog>
-
-#include <algorithm>
-#include <chrono>
-#include <memory>
+#include "platform/win/LongWork.h"
 
 namespace bytegrid {
 
 namespace {
 
-constexpr auto kProgressDelay = std::chrono::milliseconds(500);
-constexpr int kProgressSteps = 1000;
-
-// A search of a huge buffer takes a moment: the wait cursor shows it while it runs, and one
-// that takes longer than half a second shows how far it has got, with a button that stops it.
-bool findShowingProgress(SearchSession& session, QWidget* ownerWidget,
+// A search of a huge buffer takes a moment: it runs as long work, with the wait cursor, the
+// input held, and after half a second a window that shows how far it has got and stops it.
+bool findShowingProgress(SearchSession& session, QWidget* owner,
                          const std::vector<std::byte>& bytes, bool backwards = false) {
-    const auto started = std::chrono::steady_clock::now();
-    const std::uint64_t total = std::max<std::uint64_t>(1, session.document().length());
-    const QPointer<QWidget> owner =
-        ownerWidget ? ownerWidget->window() : QApplication::activeWindow();
-    win::InputHold hold; // declared before the window, so it outlives it
-    std::unique_ptr<QProgressDialog> dialog;
-    const SearchProgress progress = [&](std::uint64_t read) {
-        if (!dialog) {
-            if (std::chrono::steady_clock::now() - started < kProgressDelay) {
-                return true;
-            }
-            dialog = std::make_unique<QProgressDialog>(QStringLiteral("Searching..."),
-                                                       QStringLiteral("Stop"), 0, kProgressSteps,
-                                                       owner.data());
-            dialog->setWindowTitle(QStringLiteral("Find"));
-            dialog->setWindowModality(Qt::ApplicationModal);
-            dialog->setMinimumDuration(0);
-            dialog->setAutoClose(false);
-            dialog->setAutoReset(false);
-            hold.beforeWindowShows();
-            dialog->show();
-        }
-        dialog->setValue(
-            static_cast<int>(std::min<std::uint64_t>(read, total) * kProgressSteps / total));
-        QApplication::processEvents(); // lets Stop be pressed
-        return !dialog->wasCanceled();
-    };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool found =
-        backwards ? session.findPrevious(bytes, progress) : session.find(bytes, progress);
-    QApplication::restoreOverrideCursor();
-    if (dialog) {
-        dialog.reset();
-        if (owner) {
-            owner->activateWindow(); // nothing else hands the activation back without a manager
-        }
-    }
-    return found;
+    win::LongWork work(
+        {QStringLiteral("Find"), QStringLiteral("Searching..."), QStringLiteral("Stop")},
+        session.document().length(), owner);
+    const SearchProgress progress = work.callback();
+    return backwards ? session.findPrevious(bytes, progress) : session.find(bytes, progress);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "bytegrid/gui/ValueInspector.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -22,6 +24,17 @@ constexpr auto kProgressDelay = std::chrono::milliseconds(500);
 constexpr int kPollMilliseconds = 40;
 constexpr int kProgressSteps = 1000;
 
+// A tool window is a window of its own to a screen reader, which names it by its title; Qt
+// would make it a nameless filler.
+QAccessibleInterface* toolWindowAccessible(const QString& className, QObject* object) {
+    if (className == QLatin1String("bytegrid::ToolWindow") ||
+        (object && object->isWidgetType() && object->inherits("bytegrid::ToolWindow") &&
+         className == QLatin1String(object->metaObject()->className()))) {
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 QString hexOffsetText(std::uint64_t offset) {
@@ -30,6 +43,11 @@ QString hexOffsetText(std::uint64_t offset) {
 
 ToolWindow::ToolWindow(const char* title, EditSession& session, QWidget* grid, QWidget* owner)
     : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid) {
+    static const bool installed = [] {
+        QAccessible::installFactory(toolWindowAccessible);
+        return true;
+    }();
+    (void)installed;
     setWindowTitle(QString::fromUtf8(title));
     setAccessibleName(windowTitle());
     auto* outer = new QVBoxLayout(this);

@@ -8,10 +8,15 @@
 #include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLocale>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QScreen>
 #include <QSplitter>
 #include <QStringList>
@@ -123,6 +128,51 @@ void WidenForColumns(QFileDialog& dialog) {
     }
 }
 
+// Describes files by their names alone. Qt's own provider asks the MIME database about each
+// file it lists, which reads the content of any file whose name says nothing: in /proc that
+// read blocks on kmsg for good (and takes the kernel's messages from whoever reads them), and
+// it hangs on a dead network mount. Here only the name counts.
+class NameOnlyIconProvider final : public QFileIconProvider {
+public:
+    NameOnlyIconProvider() { setOptions(DontUseCustomDirectoryIcons); }
+
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return icon(Drive);
+        if (info.isDir())
+            return icon(Folder);
+        if (!info.isFile())
+            return icon(File);
+        const QMimeType mime = byName(info);
+        if (!mime.isDefault()) {
+            QIcon named = QIcon::fromTheme(mime.iconName());
+            if (named.isNull())
+                named = QIcon::fromTheme(mime.genericIconName());
+            if (!named.isNull())
+                return named;
+        }
+        return icon(File);
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (info.isRoot())
+            return QStringLiteral("Drive");
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        const QMimeType mime = byName(info);
+        return mime.isDefault() ? QStringLiteral("File") : mime.comment();
+    }
+
+private:
+    QMimeType byName(const QFileInfo& info) const {
+        return m_mimes.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    }
+
+    QMimeDatabase m_mimes;
+};
+
 } // namespace
 
 namespace afx::detail {
@@ -199,6 +249,7 @@ INT_PTR CFileDialog::DoModal() {
 
     QWidget* owner = afx::detail::PromptOwner(m_pParentWnd);
     const afx::detail::OwnerActivation activation(owner);
+    NameOnlyIconProvider icons; // outlives the dialog, whose model uses it
     QFileDialog dialog(owner, ToQt(title));
     dialog.setWindowModality(Qt::ApplicationModal);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -222,6 +273,8 @@ INT_PTR CFileDialog::DoModal() {
     if (!m_strFileName.IsEmpty())
         dialog.selectFile(ToQt(m_strFileName));
 
+    // Before the event loop runs: the model describes what its gatherer found only there.
+    dialog.setIconProvider(&icons);
     WidenForColumns(dialog);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

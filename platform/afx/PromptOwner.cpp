@@ -2,6 +2,7 @@
 
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
+#include "platform/win/ActivationSync.h"
 #include "platform/win/WidgetWindow.h"
 
 namespace afx::detail {
@@ -15,8 +16,10 @@ QWidget* PromptOwner(const CWnd* pParentWnd) {
 }
 
 OwnerActivation::~OwnerActivation() {
-    if (m_owner && m_owner->isVisible())
+    if (m_owner && m_owner->isVisible()) {
         m_owner->activateWindow();
+        win::FollowWindowSystemActivation(m_owner);
+    }
 }
 
 } // namespace afx::detail

@@ -1,4 +1,5 @@
 #include "platform/afx/ReplaceFile.h"
+#include "platform/afx/FileReplacement.h"
 
 #include "platform/afx/FileVersion.h"
 #include "platform/afx/MessageBox.h"
@@ -143,7 +144,9 @@ void appendToReason(CFileException& e, const CString& more) {
 
 } // namespace
 
-CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
+namespace afx::detail {
+
+FileReplacement::FileReplacement(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
     if (m_strFileName.IsEmpty())
         throw CFileException(CFileException::badPath, ENOENT, m_strFileName, Op::open);
     ResolveTarget();
@@ -181,7 +184,7 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
     MakeBackup();
 }
 
-CReplaceFile::~CReplaceFile() {
+FileReplacement::~FileReplacement() {
     // Closing a replaced file frees its blocks (0.15 s for 1 GiB here). That is done here, not
     // on a thread of its own: a thread that cannot start would end the program in this
     // destructor, right after a successful Save.
@@ -196,11 +199,11 @@ CReplaceFile::~CReplaceFile() {
     }
 }
 
-void CReplaceFile::Fail(int nError, Op operation, LPCTSTR lpszReason) const {
+void FileReplacement::Fail(int nError, Op operation, LPCTSTR lpszReason) const {
     afx::detail::ThrowFileError(nError, m_strFileName, operation, lpszReason);
 }
 
-void CReplaceFile::ResolveTarget() {
+void FileReplacement::ResolveTarget() {
     std::string path = afx::detail::AbsolutePath(m_strFileName).str();
     bool viaLink = false;
     for (int links = 0;; ++links) {
@@ -250,7 +253,7 @@ void CReplaceFile::ResolveTarget() {
     }
 }
 
-void CReplaceFile::OpenOldFile() {
+void FileReplacement::OpenOldFile() {
     // The old file must be one we may write: a rename would replace even a read-only one.
     // The mode is looked at first, so that any user, root included, hears the same reason.
     struct stat info {};
@@ -268,7 +271,7 @@ void CReplaceFile::OpenOldFile() {
     m_oldInfo = afx::detail::StatOf(m_hOld.get(), m_strFileName);
 }
 
-void CReplaceFile::AskAboutOutsideChange() const {
+void FileReplacement::AskAboutOutsideChange() const {
     const std::optional<afx::detail::FileVersion> recorded =
         afx::detail::RecordedFileVersion(afx::detail::PathOfDescriptor(m_hOld.get()));
     if (!recorded || *recorded == afx::detail::FileVersion::Of(m_oldInfo))
@@ -280,7 +283,7 @@ void CReplaceFile::AskAboutOutsideChange() const {
         AfxThrowUserException();
 }
 
-bool CReplaceFile::CreateNewFile() {
+bool FileReplacement::CreateNewFile() {
     // An existing file's content is not to be seen by others before its mode is carried over:
     // the new file starts private. A new one gets what a plain creation gives (umask or the
     // folder's default ACL).
@@ -324,7 +327,7 @@ bool CReplaceFile::CreateNewFile() {
     return false;
 }
 
-bool CReplaceFile::CarryIdentity() const {
+bool FileReplacement::CarryIdentity() const {
     const int to = m_hFile.get();
     const int from = m_hOld.get();
     struct stat now {};
@@ -358,7 +361,7 @@ bool CReplaceFile::CarryIdentity() const {
     return true;
 }
 
-void CReplaceFile::MakeBackup() {
+void FileReplacement::MakeBackup() {
     if (!m_bOldReadable)
         Fail(EACCES, Op::open,
              "it must be written in place behind a backup copy, and it cannot be read");
@@ -393,7 +396,7 @@ void CReplaceFile::MakeBackup() {
     }
 }
 
-CString CReplaceFile::RestoreFromBackup() {
+CString FileReplacement::RestoreFromBackup() {
     const CString backupPath = CString((m_strFolder + "/" + m_strBackup).c_str());
     try {
         UniqueFd backup(afx::detail::OpenRetrying(m_hFolder.get(), m_strBackup.c_str(),
@@ -414,7 +417,7 @@ CString CReplaceFile::RestoreFromBackup() {
     }
 }
 
-void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
+void FileReplacement::Write(const void* lpBuf, UINT nCount) {
     const std::span data(static_cast<const std::byte*>(lpBuf), nCount);
     switch (m_method) {
     case Method::stream:
@@ -444,7 +447,7 @@ void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
     }
 }
 
-void CReplaceFile::WriteNewFile(std::span<const std::byte> data) {
+void FileReplacement::WriteNewFile(std::span<const std::byte> data) {
     // Large pieces that start on a block in memory and in the file go straight to the disk
     // (O_DIRECT): no copy into the page cache, and the disk writes while the next piece is
     // handed over. Measured here for 1 GiB into a new file with fsync, best of three: 0.16 s,
@@ -481,7 +484,7 @@ void CReplaceFile::WriteNewFile(std::span<const std::byte> data) {
     m_writeBehind.Wrote(fd, m_nWritten, m_strFileName);
 }
 
-void CReplaceFile::Commit() {
+void FileReplacement::Commit() {
     switch (m_method) {
     case Method::stream:
         // A device may not support flushing, which is no failure of the write.
@@ -517,7 +520,7 @@ void CReplaceFile::Commit() {
     }
 }
 
-void CReplaceFile::LinkIn() {
+void FileReplacement::LinkIn() {
     if (!m_bUnnamed)
         return;
     // AT_EMPTY_PATH would need a capability that ordinary users lack; the descriptor's entry
@@ -541,7 +544,7 @@ void CReplaceFile::LinkIn() {
     Fail(error, Op::save, reason);
 }
 
-void CReplaceFile::Rename() {
+void FileReplacement::Rename() {
     const char* const replaced = "another program has put something else in its place meanwhile";
     struct stat now {};
     const bool present =
@@ -567,7 +570,7 @@ void CReplaceFile::Rename() {
     m_strNewName.clear();
 }
 
-void CReplaceFile::RecordVersion() const {
+void FileReplacement::RecordVersion() const {
     // Keyed by the folder's resolved path and the name: the new file's descriptor still names
     // the unnamed file it was made as.
     const int fd = m_method == Method::behindBackup ? m_hOld.get() : m_hFile.get();
@@ -578,4 +581,23 @@ void CReplaceFile::RecordVersion() const {
     if (folder.back() != '/')
         folder += '/';
     afx::detail::RecordFileVersion(folder + m_strBase, afx::detail::FileVersion::Of(info));
+}
+
+} // namespace afx::detail
+
+CReplaceFile::CReplaceFile(LPCTSTR lpszFileName)
+    : m_pImpl(std::make_unique<afx::detail::FileReplacement>(lpszFileName)) {}
+
+CReplaceFile::~CReplaceFile() = default;
+
+void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
+    m_pImpl->Write(lpBuf, nCount);
+}
+
+void CReplaceFile::Commit() {
+    m_pImpl->Commit();
+}
+
+BOOL CReplaceFile::IsInPlace() const {
+    return m_pImpl->IsInPlace();
 }

@@ -20,14 +20,13 @@
 #pragma once
 
 #include "platform/afx/Exceptions.h"
-#include "platform/afx/PosixFile.h"
 #include "platform/afx/String.h"
 
-#include <cstddef>
-#include <span>
-#include <string>
+#include <memory>
 
-#include <sys/stat.h>
+namespace afx::detail {
+class FileReplacement;
+}
 
 class CReplaceFile {
 public:
@@ -48,46 +47,8 @@ public:
     void Commit();
 
     // TRUE when the target itself is written (a device, a FIFO, a file kept behind a backup).
-    [[nodiscard]] BOOL IsInPlace() const { return m_method != Method::newFile ? TRUE : FALSE; }
-    [[nodiscard]] const std::string& GetTargetPath() const { return m_strTarget; }
+    [[nodiscard]] BOOL IsInPlace() const;
 
 private:
-    enum class Method { newFile, stream, behindBackup };
-
-    [[noreturn]] void Fail(int nError, CFileException::Operation operation,
-                           LPCTSTR lpszReason = nullptr) const;
-    void ResolveTarget();
-    void OpenOldFile();
-    void AskAboutOutsideChange() const;
-    bool CreateNewFile();
-    [[nodiscard]] bool CarryIdentity() const;
-    void MakeBackup();
-    [[nodiscard]] CString RestoreFromBackup();
-    void WriteNewFile(std::span<const std::byte> data);
-    void LinkIn();
-    void Rename();
-    void RecordVersion() const;
-
-    CString m_strFileName;   // as given; errors name it
-    std::string m_strTarget; // the file that gets the content, links followed
-    std::string m_strFolder;
-    std::string m_strBase;
-    afx::detail::UniqueFd m_hFolder;
-    afx::detail::UniqueFd m_hOld; // the old file, held locked
-    struct stat m_oldInfo {};
-    bool m_bExisted = false;
-    bool m_bOldReadable = false;
-
-    Method m_method = Method::newFile;
-    afx::detail::UniqueFd m_hFile; // the new file, or the device
-    bool m_bUnnamed = false;       // m_hFile has no name yet (O_TMPFILE)
-    std::string m_strNewName;      // the new file's name in the folder, until renamed
-
-    std::string m_strBackup; // the backup's name in the folder, while it exists
-    off_t m_nWritten = 0;    // written so far
-    afx::detail::WriteBehind m_writeBehind;
-    bool m_bDirect = true;   // large aligned pieces of a new file may bypass the page cache
-    bool m_bTouched = false; // the target's content was changed in place
-
-    bool m_bCommitted = false;
+    std::unique_ptr<afx::detail::FileReplacement> m_pImpl;
 };

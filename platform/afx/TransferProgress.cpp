@@ -2,35 +2,26 @@
 
 #include "platform/afx/PromptOwner.h"
 #include "platform/afx/PromptSeam.h"
-#include "platform/win/InputHold.h"
+#include "platform/win/LongWork.h"
 
-#include <QApplication>
-#include <QProgressDialog>
-
-#include <algorithm>
 #include <utility>
 
 namespace {
-
-// The dialog's scale: permille, so that sizes beyond int fit.
-int permille(ULONGLONG done, ULONGLONG total) {
-    return total == 0 ? 1000 : static_cast<int>(std::min<ULONGLONG>(done, total) * 1000 / total);
-}
 
 thread_local CTransferProgress* innermost = nullptr;
 
 } // namespace
 
 CTransferProgress::CTransferProgress(LPCTSTR lpszTitle, ULONGLONG nTotal)
-    : m_strTitle(lpszTitle), m_nTotal(nTotal), m_start(std::chrono::steady_clock::now()),
-      m_hold(std::make_unique<win::InputHold>()), m_pOuter(std::exchange(innermost, this)) {}
+    : m_strTitle(lpszTitle), m_nTotal(nTotal),
+      m_work(std::make_unique<win::LongWork>(
+          win::LongWork::Look{QString(), QString::fromUtf8(m_strTitle.GetString()),
+                              QStringLiteral("Cancel")},
+          nTotal, afx::detail::PromptOwner(nullptr))),
+      m_pOuter(std::exchange(innermost, this)) {}
 
 CTransferProgress::~CTransferProgress() {
     innermost = m_pOuter;
-    if (m_dialog) {
-        const afx::detail::OwnerActivation activation(m_dialog->parentWidget());
-        m_dialog.reset();
-    }
 }
 
 BOOL CTransferProgress::KeepWaiting() {
@@ -39,24 +30,10 @@ BOOL CTransferProgress::KeepWaiting() {
 
 BOOL CTransferProgress::Step(ULONGLONG nDone) {
     m_nDone = nDone;
-    if (afx::PromptResponder* responder = afx::GetPromptResponder()) {
-        return responder->cancelTransfer(m_strTitle, nDone, m_nTotal) ? FALSE : TRUE;
+    // A test may press Cancel in the user's place.
+    if (afx::PromptResponder* responder = afx::GetPromptResponder();
+        responder && responder->cancelTransfer(m_strTitle, nDone, m_nTotal)) {
+        return FALSE;
     }
-    if (!m_dialog) {
-        if (std::chrono::steady_clock::now() - m_start < kDelay || nDone >= m_nTotal) {
-            return TRUE;
-        }
-        m_dialog = std::make_unique<QProgressDialog>(QString::fromUtf8(m_strTitle.GetString()),
-                                                     QStringLiteral("Cancel"), 0, 1000,
-                                                     afx::detail::PromptOwner(nullptr));
-        m_dialog->setWindowModality(Qt::ApplicationModal);
-        m_dialog->setMinimumDuration(0);
-        m_dialog->setAutoClose(false);
-        m_dialog->setAutoReset(false);
-        m_hold->beforeWindowShows();
-        m_dialog->show();
-    }
-    m_dialog->setValue(permille(nDone, m_nTotal));
-    QApplication::processEvents(); // lets the Cancel button be pressed
-    return m_dialog->wasCanceled() ? FALSE : TRUE;
+    return m_work->step(nDone) ? TRUE : FALSE;
 }

@@ -1,16 +1,15 @@
-// CTransferProgress: the progress of a long read or write. Nothing shows for a transfer that
-// ends within half a second; after that a progress window with a Cancel button appears, owned
-// by the main window, which it keeps from input.
+// CTransferProgress: the progress of a long read or write, through the platform's one progress
+// mechanism (win::LongWork): nothing shows for a transfer that ends within half a second; after
+// that a progress window with a Cancel button appears over the main window, which meanwhile
+// takes no input: what the user gives is handed on after the transfer, in order.
 #pragma once
 
 #include "platform/afx/String.h"
 
-#include <chrono>
 #include <memory>
 
-class QProgressDialog;
 namespace win {
-class InputHold;
+class LongWork;
 }
 
 class CTransferProgress {
@@ -28,14 +27,10 @@ public:
     // cancelled; TRUE when no transfer is in progress.
     static BOOL KeepWaiting();
 
-    static constexpr std::chrono::milliseconds kDelay{500};
-
 private:
     CString m_strTitle;
     ULONGLONG m_nTotal;
-    std::chrono::steady_clock::time_point m_start;
-    std::unique_ptr<win::InputHold> m_hold; // the user's input waits for the end of the work
-    std::unique_ptr<QProgressDialog> m_dialog;
     ULONGLONG m_nDone = 0;
+    std::unique_ptr<win::LongWork> m_work;
     CTransferProgress* m_pOuter; // the progress that was innermost before this one
 };

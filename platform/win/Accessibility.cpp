@@ -2,11 +2,14 @@
 
 #include "platform/win/ButtonClass.h"
 #include "platform/win/CommCtrl.h"
+#include "platform/win/DialogNavigation.h"
 #include "platform/win/WidgetWindow.h"
 #include "platform/win/Window.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace win {
@@ -67,19 +70,26 @@ public:
     }
 };
 
-// A radio button: its name, checked state and press action, as Qt gives a check box. Its
+// A push button, check box or radio button: its name from its text, its states, and its
+// actions, each of which clicks the button as the mouse would, so that the dialog hears
+// BN_CLICKED (Qt's own check box only toggles its mark on "Toggle"). A radio button's
 // description names its group box, so that two radios of the same caption in two groups can
 // be told apart.
-class RadioButtonAccessible final : public QAccessibleWidget {
+class ButtonAccessible final : public QAccessibleWidget {
 public:
-    explicit RadioButtonAccessible(QAbstractButton* button)
-        : QAccessibleWidget(button, QAccessible::RadioButton) {}
+    ButtonAccessible(QAbstractButton* button, QAccessible::Role role)
+        : QAccessibleWidget(button, role) {}
 
     QString text(QAccessible::Text kind) const override {
         if (kind == QAccessible::Name && widget()->accessibleName().isEmpty()) {
             return AccessibleTextOf(button()->text().toStdString());
         }
-        if (kind == QAccessible::Description && widget()->accessibleDescription().isEmpty()) {
+        if (kind == QAccessible::Accelerator) {
+            const char mnemonic = MnemonicOf(button()->text().toStdString());
+            return mnemonic ? QStringLiteral("Alt+") + QChar::fromLatin1(mnemonic) : QString();
+        }
+        if (kind == QAccessible::Description && role() == QAccessible::RadioButton &&
+            widget()->accessibleDescription().isEmpty()) {
             HWND radio = WindowOfWidget(widget());
             return IsLive(radio) ? enclosingGroupName(radio) : QString();
         }
@@ -87,12 +97,25 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        if (role() == QAccessible::Button) {
+            s.pressed = button()->isDown();
+            if (auto* push = qobject_cast<QPushButton*>(button())) {
+                s.defaultButton = push->isDefault();
+            }
+            return s;
+        }
         s.checkable = true;
-        s.checked = button()->isChecked();
+        if (auto* box = qobject_cast<QCheckBox*>(button())) {
+            s.checked = box->checkState() == Qt::Checked;
+            s.checkStateMixed = box->checkState() == Qt::PartiallyChecked;
+        } else {
+            s.checked = button()->isChecked();
+        }
         return s;
     }
     QStringList actionNames() const override {
-        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+        const QString own = role() == QAccessible::CheckBox ? toggleAction() : pressAction();
+        return QStringList{own} + QAccessibleWidget::actionNames();
     }
     void doAction(const QString& action) override {
         if (action == pressAction() || action == toggleAction()) {
@@ -147,7 +170,16 @@ void ExposeAs(QWidget* widget, AccessibleRole role) {
         accessible = new GroupBoxAccessible(widget);
         break;
     case AccessibleRole::RadioButton:
-        accessible = new RadioButtonAccessible(static_cast<QAbstractButton*>(widget));
+        accessible =
+            new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::RadioButton);
+        break;
+    case AccessibleRole::CheckBox:
+        accessible =
+            new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::CheckBox);
+        break;
+    case AccessibleRole::PushButton:
+        accessible =
+            new ButtonAccessible(static_cast<QAbstractButton*>(widget), QAccessible::Button);
         break;
     }
     QAccessible::registerAccessibleInterface(accessible); // the cache owns it from here

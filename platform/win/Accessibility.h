@@ -28,10 +28,11 @@ void NameAfterPrecedingLabel(HWND hWnd);
 // not auto-exclusive, as the platform's groups require, for a check box). A group box is named
 // by its title, or when it has none by the caption of the control on its top edge; a radio
 // button's description is the name of the group box that frames it.
-enum class AccessibleRole { Dialog, Grouping, RadioButton };
+// Buttons of every kind get actions that click them, as the mouse does.
+enum class AccessibleRole { Dialog, Grouping, RadioButton, CheckBox, PushButton };
 
 // Gives the widget its interface now, in Qt's cache, where it stays until the widget goes. A
-// radio button must be a QAbstractButton.
+// button of any kind must be a QAbstractButton.
 void ExposeAs(QWidget* widget, AccessibleRole role);
 
 } // namespace win

@@ -10,7 +10,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcutEvent>
 #include <QStyleOptionButton>
 #include <QStyleOptionGroupBox>
 #include <QStylePainter>
@@ -88,34 +87,18 @@ protected:
 // mnemonic moves the focus to the next control.
 class GroupBoxFace final : public QWidget {
 public:
-    GroupBoxFace(HWND hWnd, QWidget* parent) : QWidget(parent), m_hWnd(hWnd) {
+    explicit GroupBoxFace(QWidget* parent) : QWidget(parent) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
 
+    // The title's mnemonic is the dialog manager's (HandleDialogMnemonic).
     void setTitle(const QString& title) {
         m_title = title;
-        if (m_shortcutId != 0) {
-            releaseShortcut(m_shortcutId);
-            m_shortcutId = 0;
-        }
-        const QKeySequence mnemonic = QKeySequence::mnemonic(title);
-        if (!mnemonic.isEmpty()) {
-            m_shortcutId = grabShortcut(mnemonic);
-        }
         update();
     }
 
 protected:
-    bool event(QEvent* e) override {
-        if (e->type() == QEvent::Shortcut &&
-            static_cast<QShortcutEvent*>(e)->shortcutId() == m_shortcutId) {
-            Guarded([&] { FocusControlAfter(m_hWnd); });
-            return true;
-        }
-        return QWidget::event(e);
-    }
-
     void paintEvent(QPaintEvent*) override {
         QStylePainter painter(this);
         QStyleOptionGroupBox option;
@@ -133,9 +116,7 @@ protected:
     }
 
 private:
-    HWND m_hWnd;
     QString m_title;
-    int m_shortcutId = 0;
 };
 
 QAbstractButton* buttonFace(HWND hWnd) {
@@ -156,7 +137,7 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
     QWidget* widget = nullptr;
     switch (buttonType(hWnd)) {
     case BS_GROUPBOX: {
-        auto* box = new GroupBoxFace(hWnd, parent);
+        auto* box = new GroupBoxFace(parent);
         box->setTitle(text);
         ExposeAs(box, AccessibleRole::Grouping);
         return box;
@@ -173,6 +154,7 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
         if (type == BS_CHECKBOX || type == BS_3STATE) {
             box->setCheckable(false);
         }
+        ExposeAs(box, AccessibleRole::CheckBox);
         widget = box;
         break;
     }
@@ -191,11 +173,13 @@ QWidget* createButtonWidget(HWND hWnd, QWidget* parent) {
         auto* push = new PushFace(text, parent);
         push->setAutoDefault(false);
         push->setDefault(buttonType(hWnd) == BS_DEFPUSHBUTTON);
+        ExposeAs(push, AccessibleRole::PushButton);
         widget = push;
         break;
     }
     }
     auto* button = static_cast<QAbstractButton*>(widget);
+    button->setShortcut({}); // the mnemonic is the dialog manager's (HandleDialogMnemonic)
     button->setFocusPolicy((hWnd->style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
     QObject::connect(button, &QAbstractButton::clicked, button, [hWnd] {
         Guarded([&] {
@@ -266,6 +250,7 @@ LRESULT ButtonProc(HWND hWnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         const QString text = QString::fromUtf8(lParam ? reinterpret_cast<LPCTSTR>(lParam) : "");
         if (button) {
             button->setText(text);
+            button->setShortcut({}); // setText grabs the mnemonic again
         } else if (auto* box = dynamic_cast<GroupBoxFace*>(w->widget.data())) {
             box->setTitle(text);
         }

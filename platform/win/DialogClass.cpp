@@ -60,6 +60,20 @@ UINT arrowKeyOf(const QKeyEvent& event) {
     }
 }
 
+// The character of Alt+character, else 0. The dialog manager takes the mnemonics of its own
+// window only: as Qt shortcuts they would also fire from a tool window over the dialog.
+char mnemonicKeyOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers() & ~Qt::KeypadModifier;
+    if (modifiers != Qt::AltModifier && modifiers != (Qt::AltModifier | Qt::ShiftModifier)) {
+        return 0;
+    }
+    const int key = event.key();
+    if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
+        return static_cast<char>(key);
+    }
+    return 0;
+}
+
 // The default frame sits on the focused push button, else on the dialog's default button.
 void showDefaultFrame(HWND hDlg) {
     DialogData* d = dialogData(hDlg);
@@ -104,7 +118,16 @@ protected:
             return false;
         }
         // Only the first delivery, to the focused control, not its way up to the parents.
-        const UINT vk = arrowKeyOf(*static_cast<QKeyEvent*>(event));
+        if (widget != QApplication::focusWidget()) {
+            return false;
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (const char mnemonic = mnemonicKeyOf(*key)) {
+            bool taken = false;
+            Guarded([&] { taken = HandleDialogMnemonic(m_hDlg, mnemonic); });
+            return taken;
+        }
+        const UINT vk = arrowKeyOf(*key);
         if (vk == 0 || widget != QApplication::focusWidget()) {
             return false;
         }

@@ -4,6 +4,7 @@
 #include "platform/win/Window.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace win {
 namespace {
@@ -183,3 +184,52 @@ BOOL CheckRadioButton(HWND hDlg, int first, int last, int check) {
     }
     return TRUE;
 }
+
+namespace win {
+
+char MnemonicOf(const std::string& text) {
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&') {
+            continue;
+        }
+        if (text[i + 1] == '&') {
+            ++i; // a literal '&'
+            continue;
+        }
+        return static_cast<char>(std::toupper(static_cast<unsigned char>(text[i + 1])));
+    }
+    return 0;
+}
+
+bool HandleDialogMnemonic(HWND hDlg, char character) {
+    if (!IsLive(hDlg) || character == 0) {
+        return false;
+    }
+    const char wanted = static_cast<char>(std::toupper(static_cast<unsigned char>(character)));
+    const auto& children = hDlg->children;
+    const HWND focused = topLevelChild(hDlg, GetFocus());
+    auto start = std::find(children.begin(), children.end(), focused);
+    start = start == children.end() ? children.begin() : start + 1;
+    for (std::size_t n = 0; n < children.size(); ++n) {
+        auto it = start + static_cast<std::ptrdiff_t>(n);
+        if (it >= children.end()) {
+            it -= static_cast<std::ptrdiff_t>(children.size());
+        }
+        HWND h = *it;
+        if (!IsLive(h) || !(h->style & WS_VISIBLE) || (h->style & WS_DISABLED) ||
+            MnemonicOf(h->text) != wanted) {
+            continue;
+        }
+        if (IsGroupBox(h)) {
+            FocusControlAfter(h);
+        } else if (h->className == "Button") {
+            SendMessage(h, BM_CLICK, 0, 0);
+        } else {
+            FocusControlAfter(h); // a label names the control after it
+        }
+        return true;
+    }
+    return false;
+}
+
+} // namespace win

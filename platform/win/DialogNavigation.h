@@ -4,6 +4,7 @@
 
 #include "platform/win/WinUser.h"
 
+#include <string>
 #include <vector>
 
 namespace win {
@@ -26,5 +27,20 @@ bool MoveGroupFocus(HWND hDlg, bool forward);
 // the arrows (its dialog code says so) keeps it, otherwise the focus moves within the group.
 // True when the dialog took the key.
 bool HandleDialogArrowKey(HWND hDlg, UINT vk);
+
+} // namespace win
+
+namespace win {
+
+// The mnemonic of a control's text: the character after a single '&', in upper case; 0 for
+// none ("&&" is a literal '&').
+[[nodiscard]] char MnemonicOf(const std::string& text);
+
+// Alt+character pressed in the dialog: the next control after the focused one (wrapping, in
+// template order) whose mnemonic it is, if visible and enabled, is clicked (a button, which
+// keeps the focus where it is, as before) or, for a group box, the focus goes to the control
+// after it. True when a control had the mnemonic. Only the dialog's own window takes its
+// mnemonics: a tool window over it has its own.
+bool HandleDialogMnemonic(HWND hDlg, char character);
 
 } // namespace win

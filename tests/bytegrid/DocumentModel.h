@@ -360,7 +360,7 @@ inline std::optional<std::string> applyBoth(Document& document, DocumentModel& m
     if (document.canUndo() != model.canUndo() || document.canRedo() != model.canRedo()) {
         return "undo or redo availability differs";
     }
-    const std::span<const ByteRange> marks = document.changes().runs();
+    const std::vector<ByteRange> marks = document.changes().runs();
     if (!marks.empty() && marks.back().end > want.size()) {
         return "a change is marked past the end";
     }

@@ -128,3 +128,33 @@ TEST(Accessibility, RadiosOfTheSameCaptionAreToldApartByTheirGroup) {
         EXPECT_STREQ(text, "");
     });
 }
+
+TEST(Accessibility, AButtonsActionsSendWhatAClickSends) {
+    CDemoDlg dlg;
+    testsupport::RunModal(dlg, [&] {
+        SendMessage(Item(dlg, IDC_NEW), BM_CLICK, 0, 0);
+        const auto actionsOf = [&](int id) {
+            return QAccessible::queryAccessibleInterface(Face(Item(dlg, id)))->actionInterface();
+        };
+        ASSERT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
+        // The check box's Toggle reaches the dialog's handler, which turns the widths off.
+        QAccessibleActionInterface* address = actionsOf(IDC_SHOW_ADDRESS);
+        ASSERT_TRUE(address->actionNames().contains(address->toggleAction()));
+        address->doAction(address->toggleAction());
+        EXPECT_EQ(SendMessage(Item(dlg, IDC_SHOW_ADDRESS), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+        EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD))) << "BN_CLICKED arrived";
+        address->doAction(address->pressAction()); // Press does the same
+        EXPECT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
+
+        // A radio's Press chooses it and runs its handler: words show no ASCII column.
+        QAccessibleActionInterface* word = actionsOf(IDC_DATA_WORD);
+        word->doAction(word->pressAction());
+        EXPECT_EQ(SendMessage(Item(dlg, IDC_DATA_WORD), BM_GETCHECK, 0, 0), BST_CHECKED);
+        EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_SHOW_ASCII)));
+
+        // A push button's Press clicks it at once: Exit ends the dialog.
+        QAccessibleActionInterface* exit = actionsOf(IDC_EXIT);
+        exit->doAction(exit->pressAction());
+        EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));
+    });
+}

@@ -8,6 +8,7 @@
 #include "afx/TempFolder.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
+#include "support/PressProgressButton.h"
 
 #include <gtest/gtest.h>
 
@@ -273,6 +274,36 @@ TEST_F(FileCommands, CancelledTransfersLeaveEverythingAsItWas) {
     EXPECT_EQ(ReadAll(small), "small");
     EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"large.bin", "small.bin"}));
     EXPECT_EQ(Boxes().size(), 1u) << "only the question: a cancel is no error";
+}
+
+TEST_F(FileCommands, CancelInTheProgressWindowStopsALoadAndASave) {
+    const std::string path = folder.file("large.bin");
+    WriteAll(path, Pattern((65 << 20) + 3)); // two pieces: the window shows after the first
+    const std::string small = folder.file("small.bin");
+    WriteAll(small, "small");
+    Run([&] {
+        Load(small);
+        {
+            const testsupport::PressProgressButton press;
+            Load(path);
+            EXPECT_TRUE(press.pressed());
+            EXPECT_EQ(press.text().toStdString(), "Loading " + path);
+            EXPECT_EQ(press.button(), "Cancel");
+        }
+        EXPECT_EQ(Buffer(), "small");
+        EXPECT_STREQ(dlg.m_strFileName, small.c_str());
+
+        SetBuffer(Pattern((65 << 20) + 3));
+        Edit();
+        const testsupport::PressProgressButton press;
+        Click(IDC_SAVE);
+        EXPECT_TRUE(press.pressed());
+        EXPECT_EQ(press.text().toStdString(), "Saving " + small);
+        EXPECT_TRUE(Modified());
+    });
+    EXPECT_EQ(ReadAll(small), "small");
+    EXPECT_EQ(FolderEntries(), (std::vector<std::string>{"large.bin", "small.bin"}));
+    EXPECT_TRUE(Boxes().empty()) << "a cancel is no error";
 }
 
 TEST_F(FileCommands, SaveAfterLoadRewritesTheFileWithTheBuffersBytes) {

@@ -210,3 +210,32 @@ TEST(Keyboard, FocusedButtonsShowACueInEveryStyleAndPalette) {
         EXPECT_TRUE(Face(dlg.m_hWnd)->grab().save(folder + "/focus-dialog-load.png"));
     });
 }
+
+TEST(Keyboard, TheDialogsMnemonicsStayInItsOwnWindow) {
+    CDemoDlg dlg;
+    RunModal(dlg, [&] {
+        SendMessage(Item(dlg, IDC_NEW), BM_CLICK, 0, 0);
+        SetFocus(Item(dlg, IDC_GRID));
+        Press(Qt::Key_R, Qt::AltModifier);
+        EXPECT_FALSE(Checked(dlg, IDC_SHOW_ADDRESS)) << "the dialog's own mnemonic works";
+        EXPECT_EQ(Focused(), IDC_GRID) << "and leaves the focus where it was";
+
+        Press(Qt::Key_H, Qt::ControlModifier); // the grid's Replace window
+        QWidget* replace = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->isVisible() && window->windowTitle() == "Replace") {
+                replace = window;
+            }
+        }
+        ASSERT_NE(replace, nullptr);
+        QWidget* field = replace->focusWidget();
+        ASSERT_NE(field, nullptr);
+        // Qt would match the dialog's mnemonics from a tool window over it.
+        for (Qt::Key key : {Qt::Key_R, Qt::Key_N, Qt::Key_A}) {
+            QTest::keyClick(field, key, Qt::AltModifier);
+        }
+        QTest::qWait(250); // a shortcut clicks a button after a delay
+        EXPECT_FALSE(Checked(dlg, IDC_SHOW_ADDRESS)) << "Alt+R in the Replace window";
+        replace->close();
+    });
+}

@@ -1,6 +1,6 @@
 """What a screen reader hears of the dialog, through the accessibility bus: started inside a
 private D-Bus session with the bus launcher, the program is driven with xdotool while a
-listener records the grid's events.
+listener records what the grid says (the notifications of its announcer).
 
 Usage: atspi_listener.py PROGRAM ARTIFACTS
 """
@@ -68,8 +68,12 @@ heard = []
 
 
 def listen(event):
-    if event.source is not None and event.source.name == "Byte grid":
-        heard.append(event.type)
+    """The phrases the grid says: notifications that show (the grid's announcer)."""
+    try:
+        if event.detail1 and event.source.getRole() == pyatspi.ROLE_NOTIFICATION:
+            heard.append(event.source.name)
+    except Exception:  # a source that went away
+        pass
 
 
 try:
@@ -89,15 +93,15 @@ try:
     interfaces = grid.get_interfaces() if grid else []
     check("Text" in interfaces, "the grid offers Text (it offers %s)" % interfaces)
 
-    pyatspi.Registry.registerEventListener(listen, "object:text-caret-moved",
-                                           "object:text-changed")
+    check(grid is not None and grid.getState().contains(pyatspi.STATE_EDITABLE),
+          "the grid with a buffer is editable")
+    pyatspi.Registry.registerEventListener(listen, "object:state-changed:showing")
     pump(0.5)
     text = grid.queryText()
     row_before = text.getText(0, -1)
     heard.clear()
     keys("4", "1")  # a byte typed: 41 appended to the empty buffer
-    check(any(t.startswith("object:text-changed") for t in heard),
-          "text-changed after a typed byte (heard %s)" % heard)
+    check(heard[-1:] == ["41"], "the typed byte's value is said (heard %s)" % heard)
     row_after = text.getText(0, -1)
     check("41" in row_after and "A" in row_after,
           "the row reads the typed byte: %r, before %r" % (row_after, row_before))
@@ -106,7 +110,7 @@ try:
     caret_before = text.caretOffset
     heard.clear()
     keys("Right")  # on to the place after it
-    check("object:text-caret-moved" in heard, "caret-moved after Right (heard %s)" % heard)
+    check(heard == ["end, 1"], "Right says where the cursor went (heard %s)" % heard)
     check(text.caretOffset > caret_before,
           "the caret moved on with the cursor: from %d to %d" % (caret_before, text.caretOffset))
 
@@ -131,4 +135,4 @@ finally:
 
 if failures:
     sys.exit(1)
-print("ok: the grid offers Text, its caret and text events are heard, the radios differ")
+print("ok: the grid offers Text and says its moves and edits, the radios differ")

@@ -5,6 +5,10 @@
     atspi_press.py press PID TITLE BUTTON
                                      wait for PID's window TITLE in the accessible tree, then
                                      press its push button BUTTON through the button's action
+    atspi_press.py text PID TITLE NAME
+                                     wait for PID's window TITLE (a dialog or a tool window)
+                                     and print the text of its accessible named NAME (a field's
+                                     text, else a label's name)
     atspi_press.py scroll-bars PID TITLE
                                      print "horizontal" or "vertical" for each scroll bar shown
                                      in PID's window TITLE
@@ -58,6 +62,31 @@ def window_of(pid, title, seconds=15):
     sys.exit(f"no dialog \"{title}\" of process {pid} in the accessible tree")
 
 
+def any_window_of(pid, title, seconds=15):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        app = application_of(pid)
+        window = app and find(app, lambda a: a.get_role() in (
+            Atspi.Role.DIALOG, Atspi.Role.FRAME, Atspi.Role.WINDOW) and a.get_name() == title)
+        if window:
+            return window
+        time.sleep(0.1)
+    sys.exit(f"no window \"{title}\" of process {pid} in the accessible tree")
+
+
+def text_of(pid, title, name):
+    window = any_window_of(pid, title)
+    # A field before the label that names it.
+    target = find(window, lambda a: a.get_name() == name and a.get_role() in (
+        Atspi.Role.TEXT, Atspi.Role.ENTRY)) or \
+        find(window, lambda a: a.get_name() == name and a is not window)
+    if not target:
+        sys.exit(f"nothing named \"{name}\" in \"{title}\"")
+    text = target.get_text_iface()
+    print(text.get_text(0, text.get_character_count()) if text and
+          target.get_role() != Atspi.Role.LABEL else target.get_name())
+
+
 def scroll_bars(pid, title):
     def visit(node, depth=0):
         if node.get_role() == Atspi.Role.SCROLL_BAR and \
@@ -89,6 +118,8 @@ if __name__ == "__main__":
         Atspi.get_desktop(0).get_child_count()
     elif sys.argv[1:2] == ["press"] and len(sys.argv) == 5:
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif sys.argv[1:2] == ["text"] and len(sys.argv) == 5:
+        text_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["scroll-bars"] and len(sys.argv) == 4:
         scroll_bars(int(sys.argv[2]), sys.argv[3])
     else:

@@ -33,7 +33,7 @@ settle
 text '"one"'
 keys Tab
 text '"1"'
-keys alt+p
+keys alt+a
 import -window root "$artifacts/grid-replace.png" 2>/dev/null
 keys Escape
 wait_for_focus "$wid" || exit 1

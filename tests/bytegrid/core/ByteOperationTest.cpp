@@ -10,6 +10,17 @@ namespace {
 
 using Kind = ByteOperationKind;
 
+// The new bytes as a test compares them; nothing when the work was stopped.
+std::optional<std::vector<std::byte>> run(const ByteOperation& operation,
+                                          std::span<const std::byte> in,
+                                          const SearchProgress& progress = {}) {
+    const std::optional<ByteBlock> out = transformed(operation, in, progress);
+    if (!out) {
+        return std::nullopt;
+    }
+    return std::vector<std::byte>(out->begin(), out->end());
+}
+
 struct Case {
     Kind kind;
     std::vector<std::byte> key;
@@ -37,7 +48,7 @@ TEST(ByteOperation, EachOperationOnATableOfCases) {
     for (const Case& c : cases) {
         const ByteOperation operation{c.kind, c.key};
         ASSERT_FALSE(refusalOf(operation, c.in.size())) << nameOf(c.kind);
-        EXPECT_EQ(transformed(operation, c.in), c.out) << nameOf(c.kind);
+        EXPECT_EQ(run(operation, c.in), c.out) << nameOf(c.kind);
     }
 }
 
@@ -48,8 +59,8 @@ TEST(ByteOperation, KeyPhaseAndReversalRunAcrossPieces) {
         in[i] = static_cast<std::byte>(i * 7 + (i >> 12));
     }
     const std::vector<std::byte> key = bytesOf({1, 2, 3});
-    const std::optional<std::vector<std::byte>> xored = transformed({Kind::Xor, key}, in);
-    const std::optional<std::vector<std::byte>> reversed = transformed({Kind::Reverse, {}}, in);
+    const std::optional<std::vector<std::byte>> xored = run({Kind::Xor, key}, in);
+    const std::optional<std::vector<std::byte>> reversed = run({Kind::Reverse, {}}, in);
     ASSERT_TRUE(xored && reversed);
     for (std::size_t i = 0; i < in.size(); ++i) {
         ASSERT_EQ((*xored)[i], in[i] ^ key[i % 3]) << i;
@@ -63,7 +74,7 @@ TEST(ByteOperation, RefusesWhatCannotBeDoneAndHearsStop) {
     EXPECT_TRUE(refusalOf({Kind::Swap4, {}}, 6));
     EXPECT_FALSE(refusalOf({Kind::Swap2, {}}, 6));
     const std::vector<std::byte> in(std::size_t{16} << 20);
-    EXPECT_FALSE(transformed({Kind::Not, {}}, in, [](std::uint64_t) { return false; }));
+    EXPECT_FALSE(run({Kind::Not, {}}, in, [](std::uint64_t) { return false; }));
 }
 
 class Rewrite : public ::testing::Test {
@@ -84,8 +95,7 @@ protected:
 TEST_F(Rewrite, MarksOnlyTheBytesThatChangedAndUndoesAsOneStep) {
     const std::vector<std::byte> before = content();
     // AND 0xFE changes the odd bytes only.
-    const std::optional<std::vector<std::byte>> bytes =
-        transformed({Kind::And, bytesOf({0xFE})}, before);
+    const std::optional<std::vector<std::byte>> bytes = run({Kind::And, bytesOf({0xFE})}, before);
     ASSERT_TRUE(bytes);
     ASSERT_TRUE(document.rewrite(0, *bytes));
     EXPECT_EQ(content(), bytesOf({0x10, 0x10, 0x12, 0x12, 0x14, 0x14, 0x16, 0x16}));

@@ -127,6 +127,19 @@ TEST(InPlaceSearch, EachMatchInTurnWithoutOverlapsAcrossSeamsAndDenseBlocks) {
     }
     // More matches in a block than a worker keeps: the calling thread goes on from there.
     cases.push_back({"dense", Bytes(4 * b + 3, std::byte{0}), bytesOf({0, 0, 0}), 1});
+    // Every seam inside a match (2 MiB is not a multiple of 3): each block's own scan is out
+    // of step with the matches of the blocks before it for its whole length.
+    cases.push_back(
+        {"dense, every seam inside a match", Bytes(6 * b + 1, std::byte{0}), bytesOf({0, 0, 0})});
+    // Out of step across one seam, then in step again a few matches later.
+    {
+        Bytes bytes(5 * b, std::byte{'.'});
+        std::fill(bytes.begin() + static_cast<long>(b - 1),
+                  bytes.begin() + static_cast<long>(b + 40), std::byte{'x'});
+        std::fill(bytes.begin() + static_cast<long>(b + 1000),
+                  bytes.begin() + static_cast<long>(b + 1004), std::byte{'x'});
+        cases.push_back({"in step again after a run", bytes, bytesOf({'x', 'x', 'x', 'x'})});
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint64_t> expected;
@@ -149,6 +162,17 @@ TEST(InPlaceSearch, EachMatchInTurnWithoutOverlapsAcrossSeamsAndDenseBlocks) {
             heard.push_back(at);
             return heard.size() < 3;
         })) << "ended by the sink: no stop";
+        if (c.from == 0) {
+            // The places for a replace of every match: the same, counted before they are noted.
+            const MatchPlaces all = placeEach(c.bytes, c.pattern, expected.size());
+            EXPECT_FALSE(all.tooMany || all.stopped);
+            EXPECT_EQ(
+                std::vector<std::uint64_t>(all.places.span().begin(), all.places.span().end()),
+                expected);
+            const MatchPlaces capped = placeEach(c.bytes, c.pattern, expected.size() - 1);
+            EXPECT_TRUE(capped.tooMany);
+            EXPECT_TRUE(capped.places.empty()) << "nothing noted past the cap";
+        }
         expected.resize(std::min<std::size_t>(expected.size(), 3));
         EXPECT_EQ(heard, expected);
     }
@@ -235,6 +259,8 @@ TEST(InPlaceSearch, StopsByTokenOrProgressAndProgressIsHeardOnTheCallingThread) 
                   std::nullopt);
         EXPECT_FALSE(findEach(bytes, absent, 0, kWholeBuffer, [](std::uint64_t) { return true; },
                               {{}, stop}));
+        const MatchPlaces stopped = placeEach(bytes, h.pattern, UINT64_MAX, {{}, stop});
+        EXPECT_TRUE(stopped.stopped && stopped.places.empty());
         std::stop_source source;
         source.request_stop();
         EXPECT_EQ(findIn(bytes, h.pattern, 0, kWholeBuffer, SearchDirection::Forward,

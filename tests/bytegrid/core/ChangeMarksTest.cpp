@@ -29,7 +29,11 @@ std::vector<ByteRange> runsOf(const std::vector<bool>& flags) {
 std::string describe(std::span<const ByteRange> runs) {
     std::string text;
     for (const ByteRange& run : runs) {
-        text += "[" + std::to_string(run.begin) + "," + std::to_string(run.end) + ")";
+        text += '[';
+        text += std::to_string(run.begin);
+        text += ',';
+        text += std::to_string(run.end);
+        text += ')';
     }
     return text;
 }
@@ -84,6 +88,61 @@ TEST(ChangeMarks, AgreesWithAFlagPerByteOverRandomSplices) {
         }
         for (std::uint64_t i = 0; i <= model.size(); ++i) {
             ASSERT_EQ(marks.contains(i), i < model.size() && model[i]) << i;
+        }
+    }
+}
+
+// A change at many places is kept as one comb of teeth: lookups, later edits that cut or move
+// its teeth, and a second change at many places over it all agree with the flags.
+TEST(ChangeMarks, ACombOfPlacesAgreesWithAFlagPerByteThroughLaterEdits) {
+    std::mt19937_64 random(20261225);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<bool> model(64, false);
+        ChangeMarks marks;
+        // Places rising and apart by the removed length, some touching.
+        const auto spliceEach = [&](std::uint64_t removed, std::uint64_t inserted) {
+            std::vector<std::uint32_t> places;
+            for (std::uint64_t at = random() % 4; at + removed <= model.size();
+                 at += removed + random() % 6) {
+                places.push_back(static_cast<std::uint32_t>(at));
+            }
+            if (places.empty()) {
+                return;
+            }
+            marks.spliceEach(PlaceList::copyOf(places), 0, removed, inserted);
+            for (std::size_t i = places.size(); i-- > 0;) {
+                const auto at = model.begin() + static_cast<std::ptrdiff_t>(places[i]);
+                model.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(places[i]), inserted,
+                             true);
+            }
+        };
+        spliceEach(1 + random() % 3, random() % 4);
+        for (int step = 0; step < 30; ++step) {
+            if (step == 15) {
+                spliceEach(1 + random() % 2, 1 + random() % 3); // over the marks there are
+            }
+            const std::uint64_t length = model.size();
+            const std::uint64_t offset = random() % (length + 1);
+            const std::uint64_t removed = random() % (length - offset + 1) % 9;
+            const std::uint64_t inserted = random() % 3;
+            marks.splice(offset, removed, inserted);
+            const auto at = model.begin() + static_cast<std::ptrdiff_t>(offset);
+            model.erase(at, at + static_cast<std::ptrdiff_t>(removed));
+            model.insert(model.begin() + static_cast<std::ptrdiff_t>(offset), inserted, true);
+            ASSERT_EQ(describe(marks.runs()), describe(runsOf(model)))
+                << "round " << round << ", step " << step << ": " << offset << " -" << removed
+                << " +" << inserted;
+            for (std::uint64_t i = 0; i <= model.size(); ++i) {
+                ASSERT_EQ(marks.contains(i), i < model.size() && model[i]) << i;
+            }
+            const std::uint64_t from = random() % (model.size() + 1);
+            const std::uint64_t until = from + random() % 20;
+            std::vector<bool> clipped(model.size(), false);
+            for (std::uint64_t i = from; i < std::min<std::uint64_t>(until, model.size()); ++i) {
+                clipped[i] = model[i];
+            }
+            ASSERT_EQ(describe(marks.within({from, until})), describe(runsOf(clipped)));
         }
     }
 }

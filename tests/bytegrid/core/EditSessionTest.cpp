@@ -1,12 +1,15 @@
 // The edit session without widgets: typing in each unit and mode, the append place, the
 // selection, Delete and Backspace, paste, undo of typing runs, and refusals.
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/core/SearchSession.h"
 
 #include "bytegrid/GridTestData.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace bytegrid {
 namespace {
@@ -177,7 +180,10 @@ TEST_F(EditSessionTest, DeleteAndBackspace) {
     EXPECT_EQ(content(), (Bytes{0x00, 0x44, 0x55}));
     EXPECT_EQ(session.cursor(), hex(1, 0));
     ASSERT_TRUE(session.undo());
-    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55})) << "the run is one step";
+    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x44, 0x55})) << "each press is a step";
+    ASSERT_TRUE(session.undo());
+    ASSERT_TRUE(session.undo());
+    EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55}));
 
     session.moveTo(hex(0, 0), false);
     EXPECT_FALSE(session.deleteBackward()) << "nothing before the first byte";
@@ -187,6 +193,37 @@ TEST_F(EditSessionTest, DeleteAndBackspace) {
     ASSERT_TRUE(session.deleteForward());
     EXPECT_TRUE(content().empty());
     EXPECT_EQ(session.cursor(), hex(0, 0));
+}
+
+// Typing "11" over byte 0, then one more command on the next byte: one undo takes back that
+// command alone, the second the typing.
+TEST_F(EditSessionTest, ACommandAfterTypingIsAnUndoStepOfItsOwn) {
+    const std::vector<std::byte> ee{std::byte{0xEE}};
+    const struct {
+        const char* name;
+        std::function<bool(EditSession&)> command;
+        int steps; // that the command makes
+    } cases[] = {
+        {"Delete", [](EditSession& s) { return s.deleteForward(); }, 1},
+        {"Backspace", [](EditSession& s) { return s.deleteBackward(); }, 1},
+        {"paste", [&ee](EditSession& s) { return s.paste(ee); }, 1},
+        {"inspector write", [&ee](EditSession& s) { return s.writeAtCursor(ee); }, 1},
+        {"Delete, then a digit",
+         [](EditSession& s) { return s.deleteForward() && s.typeHexDigit(0xF); }, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        load({0x00, 0x11, 0x22, 0x33});
+        typeHex("11");
+        ASSERT_TRUE(c.command(session)) << session.message();
+        for (int step = 0; step < c.steps; ++step) {
+            ASSERT_TRUE(session.undo());
+        }
+        EXPECT_EQ(content(), (Bytes{0x11, 0x11, 0x22, 0x33})) << "the typing is still there";
+        ASSERT_TRUE(session.undo()) << "the typing is the step before";
+        EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33}));
+        EXPECT_FALSE(session.canUndo());
+    }
 }
 
 TEST_F(EditSessionTest, PasteOverwritesInsertsOrReplaces) {
@@ -269,6 +306,72 @@ TEST_F(EditSessionTest, AnEditTooLargeToUndoSaysSoInTheStatusRow) {
                                      std::to_string(EditHistory::costOf(2, 0)) + " bytes");
     EXPECT_FALSE(session.undo());
     EXPECT_EQ(content(), Bytes{});
+}
+
+// Each way to make a change larger than the undo budget asks first: No leaves the content and
+// the history as they were, Yes makes the change, which then cannot be undone. A change within
+// the budget asks nothing.
+TEST_F(EditSessionTest, AChangeTooLargeToUndoIsAskedAboutFirst) {
+    struct Command {
+        const char* name;
+        std::function<bool(EditSession&, SearchSession&)> run;
+        Bytes made;
+    };
+    const std::vector<Command> commands = {
+        {"Delete of a selection",
+         [](EditSession& s, SearchSession&) {
+             s.selectAll();
+             return s.deleteForward();
+         },
+         Bytes{}},
+        {"typing over a selection in insert mode",
+         [](EditSession& s, SearchSession&) {
+             s.toggleInsertMode();
+             s.selectAll();
+             return s.typeHexDigit(0xA);
+         },
+         Bytes{0xA0}},
+        {"a paste of many bytes",
+         [](EditSession& s, SearchSession&) {
+             return s.paste(bytesOf({1, 2, 3, 4, 5, 6, 7, 8}));
+         },
+         Bytes{1, 2, 3, 4, 5, 6, 7, 8}},
+        {"Replace All",
+         [](EditSession&, SearchSession& search) {
+             return search.replaceAll(bytesOf({0x22, 0x33, 0x44}), {}).has_value();
+         },
+         Bytes{0x00, 0x11, 0x55}},
+    };
+    for (const Command& c : commands) {
+        for (const bool yes : {false, true}) {
+            load({0x00, 0x11, 0x22, 0x33, 0x44, 0x55});
+            EditSession edits(document, layout);
+            SearchSession search(edits);
+            document->setHistoryBudget(EditHistory::costOf(1, 1));
+            int asked = 0;
+            document->setIrreversibleConsent([&] {
+                ++asked;
+                return yes;
+            });
+            ASSERT_TRUE(edits.typeHexDigit(0)) << "a step within the budget asks nothing";
+            EXPECT_EQ(asked, 0);
+            edits.move(Motion::Start, false);
+
+            EXPECT_EQ(c.run(edits, search), yes) << c.name;
+            EXPECT_EQ(asked, 1) << c.name;
+            const Bytes before{0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+            if (yes) {
+                EXPECT_EQ(content(), c.made) << c.name;
+                while (edits.undo()) {
+                }
+                EXPECT_NE(content(), before) << c.name << ": undo cannot go back past it";
+            } else {
+                EXPECT_EQ(content(), before) << c.name;
+                EXPECT_EQ(edits.message(), Document::kNotChanged) << c.name;
+                EXPECT_TRUE(edits.canUndo()) << c.name << ": the history is kept";
+            }
+        }
+    }
 }
 
 TEST_F(EditSessionTest, FollowsTheOwnersArray) {

@@ -115,11 +115,12 @@ TEST(Layout, AddressDigitsGrowWithTheLastAddress) {
         {8, 0x100000000, false, 8}, // last address 0xFFFFFFFF
         {8, 0x100000001, false, 9},
         {8, UINT64_MAX, false, 16},
-        // The append place's row starts at the length, so its address counts too.
+        // The append place's row may start at the length; it does not widen the others.
         {4, 0, true, 4},
         {4, 0xFFFF, true, 4},
-        {4, 0x10000, true, 5},
-        {8, 0x100000000, true, 9},
+        {4, 0x10000, true, 4},
+        {4, 0x10001, true, 5},
+        {8, 0x100000000, true, 8},
     };
     for (const AddressCase& c : cases) {
         Layout layout;

@@ -38,6 +38,20 @@ TEST_F(RowTextTest, BytesWithAddressAndAscii) {
     EXPECT_EQ(last.ascii, "0");
 }
 
+TEST_F(RowTextTest, SixteenBitAddressesKeepFourDigitsUpToTheAppendRow) {
+    ASSERT_TRUE(buffer.allocate(0x10000));
+    document.attach(&buffer.variant);
+    layout.setRequestedColumns(16);
+    layout.setMinimumAddressDigits(4);
+    layout.setAppendPlace(true);
+    layout.setDataLength(document.length());
+    EXPECT_EQ(formatRow(document, layout, 0, true).address, "0000");
+    EXPECT_EQ(formatRow(document, layout, 0xFFF, true).address, "FFF0");
+    ASSERT_EQ(layout.displayedRowCount(), 0x1001u) << "the append place has a row of its own";
+    EXPECT_EQ(formatRow(document, layout, 0x1000, true).address, "10000")
+        << "its address is never cut";
+}
+
 TEST_F(RowTextTest, WordsAreLittleEndianAndAPartialUnitShowsItsBytesOnly) {
     show({0x01, 0x02, 0x03, 0x04, 0xAB}, UnitSize::Word, 8);
     const RowText row = formatRow(document, layout, 0, false);

@@ -2,12 +2,20 @@
 // byte under it, following the cursor.
 #include "bytegrid/GridTestData.h"
 
+#include "bytegrid/gui/Announcer.h"
+#include "bytegrid/gui/CursorCell.h"
 #include "bytegrid/gui/GridAccessible.h"
 #include "bytegrid/gui/GridView.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 using namespace bytegrid;
 
@@ -37,55 +45,30 @@ TEST(GridAccessible, NamesTheGridAndFollowsTheCursor) {
 
 namespace {
 
-// What the accessibility bridge would be handed.
-struct HeardEvent {
-    QAccessible::Event type = QAccessible::InvalidEvent;
-    int caret = -1; // caret moved
-    QString text;   // text changed: the new text
-    QVariant value; // value changed
-};
-
-std::vector<HeardEvent>& heard() {
-    static std::vector<HeardEvent> events;
-    return events;
+std::vector<std::string>& said() {
+    static std::vector<std::string> phrases;
+    return phrases;
 }
 
-void listen(QAccessibleEvent* event) {
-    HeardEvent e;
-    e.type = event->type();
-    if (event->type() == QAccessible::TextCaretMoved) {
-        e.caret = static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition();
-    } else if (event->type() == QAccessible::TextUpdated) {
-        e.text = static_cast<QAccessibleTextUpdateEvent*>(event)->textInserted();
-    } else if (event->type() == QAccessible::ValueChanged) {
-        e.value = static_cast<QAccessibleValueChangeEvent*>(event)->value();
-    }
-    heard().push_back(e);
-}
-
-std::vector<QAccessible::Event> typesHeard() {
-    std::vector<QAccessible::Event> types;
-    for (const HeardEvent& e : heard()) {
-        types.push_back(e.type);
-    }
-    return types;
+void listen(const QString& phrase) {
+    said().push_back(phrase.toStdString());
 }
 
 class GridText : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = SetGridAnnouncementSink(&listen);
+        previous = SetAnnouncementSink(&listen);
         buffer.assign({0x4D, 0x5A, 0x90, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46});
         document->attach(&buffer.variant);
         view.resize(640, 240);
         view.refresh();
         face = QAccessible::queryAccessibleInterface(&view);
         text = face->textInterface();
-        heard().clear();
+        said().clear();
     }
-    void TearDown() override { SetGridAnnouncementSink(previous); }
+    void TearDown() override { SetAnnouncementSink(previous); }
 
-    GridAnnouncementSink previous = nullptr;
+    AnnouncementSink previous = nullptr;
     OwnedBuffer buffer;
     std::shared_ptr<Document> document = std::make_shared<Document>();
     std::shared_ptr<Layout> layout = std::make_shared<Layout>();
@@ -135,34 +118,72 @@ TEST_F(GridText, TheTextIsTheCursorsRowAndTheCaretItsPlace) {
     EXPECT_EQ(face->valueInterface()->maximumValue().toULongLong(), 0xFFFFu);
 }
 
-TEST_F(GridText, MovesAndEditsAreHeard) {
-    using E = QAccessible::Event;
-    QTest::keyClick(&view, Qt::Key_Right);
-    ASSERT_EQ(typesHeard(), (std::vector<E>{QAccessible::TextCaretMoved}))
-        << "the row and the byte stay: only the caret";
-    EXPECT_EQ(heard()[0].caret, 11);
+TEST_F(GridText, EachKeySpeaksWhatItChangedShortly) {
+    struct Step {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* phrase; // nullptr: nothing is said
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const std::vector<Step> steps = {
+        {Qt::Key_Right, none, "4D, 0, second digit"},
+        {Qt::Key_Right, none, "5A, 1"},
+        {Qt::Key_Down, none, "end, 9"}, // the next row has one byte: the append place
+        {Qt::Key_Left, none, "46, 8, second digit"},
+        {Qt::Key_F, none, "4F"}, // the typed digit's unit, which the cursor left
+        {Qt::Key_Left, Qt::ShiftModifier, "Selected 1 byte"},
+        {Qt::Key_Home, Qt::ControlModifier, "4D, 0"},
+        {Qt::Key_Tab, Qt::ControlModifier, "M, 4D, 0"}, // the ASCII column: the character first
+        {Qt::Key_I, ctrlShift, "Insert"},
+        {Qt::Key_L, ctrlShift, "Offset 0, value 4D, insert"},
+        {Qt::Key_Home, Qt::ControlModifier, nullptr}, // already there
+        {Qt::Key_Y, Qt::ControlModifier, "There is nothing to redo"},
+        {Qt::Key_Y, Qt::ControlModifier, "There is nothing to redo"}, // said again
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.phrase ? step.phrase : "(nothing)");
+        said().clear();
+        QTest::keyClick(&view, step.key, step.modifiers);
+        if (step.phrase) {
+            ASSERT_EQ(said().size(), 1u);
+            EXPECT_EQ(said()[0], step.phrase);
+        } else {
+            EXPECT_TRUE(said().empty()) << said().front();
+        }
+    }
+}
 
-    heard().clear();
-    QTest::keyClick(&view, Qt::Key_Left);
-    QTest::keyClick(&view, 'f');
-    QTest::keyClick(&view, 'f');
-    std::vector<E> expected = {QAccessible::TextCaretMoved, QAccessible::TextUpdated,
-                               QAccessible::TextCaretMoved, QAccessible::ValueChanged,
-                               QAccessible::TextUpdated,    QAccessible::TextCaretMoved,
-                               QAccessible::ValueChanged};
-    EXPECT_EQ(typesHeard(), expected);
-    EXPECT_TRUE(heard()[4].text.startsWith("00000000  FF 5A")) << heard()[4].text.toStdString();
-    EXPECT_EQ(heard()[6].value.toULongLong(), 0x5Au) << "the cursor went on to the next byte";
+TEST_F(GridText, EditableWithABufferAndOneAttributeRunPerRow) {
+    EXPECT_TRUE(face->state().editable);
+    EXPECT_FALSE(face->state().readOnly);
+    // A reader joins the runs to speak a line: a run must reach the row's last character.
+    const int count = text->characterCount();
+    for (int offset : {0, 10, count - 1}) {
+        int start = -1, end = -1;
+        (void)text->attributes(offset, &start, &end);
+        EXPECT_EQ(start, 0) << offset;
+        EXPECT_EQ(end, count) << offset;
+    }
 
-    heard().clear();
-    QTest::keyClick(&view, Qt::Key_Down); // another row: its text
-    expected = {QAccessible::TextUpdated, QAccessible::TextCaretMoved, QAccessible::ValueChanged};
-    EXPECT_EQ(typesHeard(), expected);
+    document->attach(nullptr);
+    view.refresh();
+    EXPECT_FALSE(face->state().editable) << "no buffer";
+    EXPECT_TRUE(face->state().readOnly);
+}
 
-    QTest::keyClick(&view, Qt::Key_Left); // from the append place onto the row's one byte
-    heard().clear();
-    QTest::keyClick(&view, Qt::Key_Delete);
-    ASSERT_FALSE(heard().empty());
-    EXPECT_EQ(heard().front().type, QAccessible::TextUpdated) << "a deleted byte changes the row";
-    EXPECT_FALSE(heard().front().text.contains("46"));
+TEST_F(GridText, ShiftF10OpensTheContextMenuAtTheCursorsCell) {
+    view.show();
+    QTest::keyClick(&view, Qt::Key_Down); // the cursor's cell is not the viewport's corner
+    const QRect cell = cursorCellRect(view);
+    ASSERT_FALSE(cell.isEmpty());
+    QPoint shownAt;
+    QTimer::singleShot(0, &view, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            shownAt = menu->pos();
+            menu->close();
+        }
+    });
+    QTest::keyClick(&view, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_EQ(shownAt, view.viewport()->mapToGlobal(cell.bottomLeft() + QPoint(0, 1)));
 }

@@ -8,8 +8,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +92,59 @@ protected:
     GridView* view = nullptr;
 };
 
+// Ctrl+A, Delete beyond the undo budget: the grid asks in a box over its window, where Enter
+// takes No, the default, and changes nothing; Yes makes the change.
+TEST_F(GridViewInput, AChangeThatCannotBeUndoneIsAskedAboutInABoxOverTheWindow) {
+    document->setHistoryBudget(EditHistory::costOf(4, 0));
+    const Bytes before = content();
+    struct Seen {
+        QString text;
+        QWidget* owner = nullptr;
+        bool noIsDefault = false;
+    };
+    const auto answer = [](Seen& seen, QMessageBox::StandardButton button) {
+        QTimer::singleShot(0, [&seen, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = {box->text(), box->parentWidget(),
+                    box->defaultButton() == box->button(QMessageBox::No)};
+            if (button == QMessageBox::No) {
+                QTest::keyClick(box, Qt::Key_Return);
+            } else {
+                box->button(button)->click();
+            }
+        });
+    };
+    Seen seen;
+    answer(seen, QMessageBox::No);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(seen.text.toStdString(), "This change cannot be undone. Do it anyway?");
+    EXPECT_EQ(seen.owner, &parent);
+    EXPECT_TRUE(seen.noIsDefault);
+    EXPECT_EQ(content(), before);
+    EXPECT_EQ(view->session().message(), "nothing was changed");
+
+    answer(seen, QMessageBox::Yes);
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(content(), Bytes{});
+    EXPECT_FALSE(view->session().canUndo());
+
+    // A test may answer instead of the box.
+    buffer.assign({1, 2, 3, 4, 5, 6});
+    view->refresh();
+    int asked = 0;
+    view->setChangeQuestion([&](const QString&) {
+        ++asked;
+        return false;
+    });
+    key(Qt::Key_A, Qt::ControlModifier);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(content(), (Bytes{1, 2, 3, 4, 5, 6}));
+}
+
 TEST_F(GridViewInput, TypingLandsInTheOwnersArray) {
     type("4d5");
     EXPECT_EQ(content(), (Bytes{0x4D, 0x51, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}));
@@ -107,7 +163,8 @@ TEST_F(GridViewInput, TypingLandsInTheOwnersArray) {
     key(Qt::Key_Delete);
     EXPECT_EQ(content(), (Bytes{0x4D, 0x51, 'O', 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}));
     EXPECT_TRUE(document->isModified());
-    for (int i = 0; i < 3; ++i) { // the runs: digits, the inserted digit, characters and deletes
+    // The steps: the digits, the inserted digit, the characters, Backspace, Delete.
+    for (int i = 0; i < 5; ++i) {
         key(Qt::Key_Z, Qt::ControlModifier);
     }
     EXPECT_EQ(content(), (Bytes{0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99}));
@@ -256,7 +313,7 @@ TEST_F(GridViewInput, TheContextMenuOffersWhatCanBeDone) {
     std::unique_ptr<QMenu> menu = view->createContextMenu();
     EXPECT_FALSE(menuAction(*menu, "&Undo")->isEnabled()) << "nothing to undo yet";
     EXPECT_FALSE(menuAction(*menu, "&Copy as Hex")->isEnabled()) << "nothing selected";
-    EXPECT_FALSE(menuAction(*menu, "&Insert Mode")->isChecked());
+    EXPECT_FALSE(menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->isChecked());
 
     menuAction(*menu, "Select &All")->trigger();
     EXPECT_EQ(view->session().selection(), (ByteRange{0, 10}));
@@ -272,10 +329,10 @@ TEST_F(GridViewInput, TheContextMenuOffersWhatCanBeDone) {
     menuAction(*menu, "Paste as T&ext")->trigger();
     EXPECT_EQ(content()[0], 'A');
     EXPECT_EQ(content()[4], 'D');
-    menuAction(*menu, "&Insert Mode")->trigger();
+    menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->trigger();
     EXPECT_TRUE(view->session().insertMode());
     menu = view->createContextMenu();
-    EXPECT_TRUE(menuAction(*menu, "&Insert Mode")->isChecked());
+    EXPECT_TRUE(menuAction(*menu, "&Insert Mode\tIns, Ctrl+Shift+I")->isChecked());
     menuAction(*menu, "Paste as &Hex")->trigger();
     EXPECT_EQ(content().size(), 12u);
     EXPECT_EQ(content()[5], 0xAB);

@@ -5,6 +5,8 @@
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
+#include "platform/win/LongWork.h"
+#include "support/PressProgressButton.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -109,8 +111,8 @@ TEST_F(Replacing, ReplaceAllAgreesWithTheModelAndUndoesInOneStep) {
         EXPECT_NE(session.message().find("replaced " + std::to_string(expectedCount) + " match"),
                   std::string::npos)
             << session.message();
-        // Only the places and the two byte strings are kept, not the buffer.
-        EXPECT_EQ(document->history().storedBytes(), expectedCount * sizeof(std::uint64_t) +
+        // Only the places (four bytes each) and the two byte strings are kept, not the buffer.
+        EXPECT_EQ(document->history().storedBytes(), expectedCount * sizeof(std::uint32_t) +
                                                          std::strlen(c.find) + std::strlen(c.with));
         // The changed bytes are marked where the replacements now are.
         EXPECT_EQ(marked(), expectedCount * std::strlen(c.with)) << c.content << " " << c.find;
@@ -182,7 +184,7 @@ TEST_F(Replacing, AReplaceAllLargerThanTheBudgetIsMadeButCannotBeUndone) {
 TEST(SpliceEach, GrowingPastTheBoundOfTheArrayIsRefusedBeforeAnythingMoves) {
     OwnedBuffer buffer;
     ASSERT_TRUE(buffer.allocate(static_cast<ULONG>(kMaxBufferLength - 3)));
-    const std::vector<std::uint64_t> offsets = {0, 10};
+    const std::vector<std::uint32_t> offsets = {0, 10};
     const std::vector<std::byte> removed(1);
     const std::vector<std::byte> inserted(3, std::byte{0x41}); // grows by 4: one too many
     const bytegrid::Expected<Done> done =
@@ -275,6 +277,49 @@ TEST_F(ReplaceWindowTest, ReplaceAllFromTheWindowIsOneUndoStepAndSaysHowMany) {
     window.replaceField()->setText("");
     QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
     EXPECT_EQ(content(), "one  one  one") << "an empty replacement removes";
+}
+
+TEST_F(ReplaceWindowTest, StopInTheProgressWindowEndsAFindAndAReplaceAll) {
+    view->setSearchPrompt(
+        [](const QString&, const QString&, const QString&) { return QString("\"six\""); });
+    {
+        const testsupport::PressProgressButton press;
+        QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(press.pressed());
+        EXPECT_EQ(press.button(), "Stop");
+    }
+    EXPECT_FALSE(view->session().selection());
+    EXPECT_EQ(view->session().message(), "the search was stopped");
+
+    ReplaceWindow& window = open("\"one\"", "\"1\"");
+    const testsupport::PressProgressButton press;
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    EXPECT_TRUE(press.pressed());
+    EXPECT_EQ(content(), "one two one two one");
+    EXPECT_EQ(window.message(), "the replace was stopped: nothing was replaced");
+}
+
+TEST_F(ReplaceWindowTest, KeysTypedDuringAReplaceAllActAfterIt) {
+    ReplaceWindow& window = open("\"one\"", "\"1\"");
+    // Typed at the first step of the work, in the window the user is in: the Find field.
+    bool typed = false;
+    QTimer typer;
+    QObject::connect(&typer, &QTimer::timeout, [&] {
+        if (!typed && QApplication::overrideCursor()) {
+            typed = true;
+            QTest::keyClicks(window.findField(), "xy");
+        }
+    });
+    typer.start(0);
+    window.findField()->setFocus();
+    window.findField()->end(false);
+    const win::LongWork::ShowAtOnce atOnce; // the work steps, and serves events, at once
+    QTest::mouseClick(window.replaceAllButton(), Qt::LeftButton);
+    ASSERT_TRUE(typed);
+    EXPECT_EQ(content(), "1 two 1 two 1");
+    EXPECT_EQ(window.findField()->text(), "\"one\"") << "nothing acted during the work";
+    QApplication::processEvents();
+    EXPECT_EQ(window.findField()->text(), "\"one\"xy") << "the keys came after it, in order";
 }
 
 TEST_F(ReplaceWindowTest, FindNextAndReplaceGoThroughTheMatches) {

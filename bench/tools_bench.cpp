@@ -1,0 +1,158 @@
+// The grid's tools on a large buffer (1 GiB unless a size in MiB is given), each figure beside
+// its limit measured in the same run: the eight checksums in one pass beside the slowest of them
+// alone from plain C through the same library, CRC-32 beside zlib's own call, and the byte
+// operations beside a plain C loop over the same bytes on one core. Peak memory is the
+// process's resident high-water mark beside the buffer plus 64 MiB.
+#include "BenchSupport.h"
+
+#include "bytegrid/core/ByteOperation.h"
+#include "bytegrid/core/Checksums.h"
+
+#include <openssl/evp.h>
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void report(const std::string& what, double value, double limit, double goal) {
+    std::printf("%-60s %10.3f ms %10.3f ms %6.2f %6.2f\n", what.c_str(), value * 1e3, limit * 1e3,
+                value / limit, goal);
+}
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The digest from plain C: one EVP call over all of the bytes.
+double plainDigest(const EVP_MD* md, const unsigned char* data, std::size_t size) {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    return bench::seconds([&] {
+        if (EVP_Digest(data, size, out, &length, md, nullptr) != 1) {
+            std::fprintf(stderr, "tools_bench: EVP_Digest failed\n");
+            std::exit(1);
+        }
+    });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const std::uint64_t mib = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1024;
+    const std::uint64_t size = mib << 20;
+    bench::Buffer buffer(size);
+    unsigned char* data = buffer.data();
+    // Text, zeros and noise, as a file holds them.
+    std::uint32_t state = 1;
+    for (std::uint64_t i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const unsigned kind = static_cast<unsigned>((i >> 12) % 3);
+        data[i] = kind == 0   ? 0
+                  : kind == 1 ? static_cast<unsigned char>(0x20 + (state >> 24) % 95)
+                              : static_cast<unsigned char>(state >> 24);
+    }
+    const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
+    const double baseMiB = peakMiB();
+    std::printf("%llu MiB, %u cores\n", static_cast<unsigned long long>(mib),
+                std::thread::hardware_concurrency());
+    std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
+
+    // The limits first: each algorithm alone from plain C.
+    const struct {
+        const char* name;
+        const EVP_MD* md;
+    } digests[] = {{"MD5", EVP_md5()},           {"SHA-1", EVP_sha1()},
+                   {"SHA-256", EVP_sha256()},    {"SHA-512", EVP_sha512()},
+                   {"SHA3-256", EVP_sha3_256()}, {"BLAKE2b-512", EVP_blake2b512()}};
+    double slowest = 0;
+    std::string slowestName;
+    for (const auto& d : digests) {
+        const double t = plainDigest(d.md, data, size);
+        if (t > slowest) {
+            slowest = t;
+            slowestName = d.name;
+        }
+    }
+    unsigned long crc = 0;
+    const double plainCrc = bench::seconds([&] { crc = crc32_z(0, data, size); });
+    unsigned long adler = 0;
+    const double plainAdler = bench::seconds([&] { adler = adler32_z(1, data, size); });
+    if (plainCrc > slowest) {
+        slowest = plainCrc;
+        slowestName = "CRC-32";
+    }
+    if (plainAdler > slowest) {
+        slowest = plainAdler;
+        slowestName = "Adler-32";
+    }
+
+    std::optional<bytegrid::ChecksumValues> values;
+    const double all = bench::seconds([&] { values = bytegrid::computeChecksums(bytes); });
+    char crcText[9];
+    std::snprintf(crcText, sizeof crcText, "%08lx", crc);
+    if (!values || (*values)[0] != crcText) {
+        std::fprintf(stderr, "tools_bench: the checksums disagree with zlib\n");
+        return 1;
+    }
+    report("checksums: all eight in one pass / slowest alone (" + slowestName + ")", all, slowest,
+           1.1);
+    std::string ours;
+    const double oneCrc =
+        bench::seconds([&] { ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes); });
+    report("checksums: CRC-32 / zlib's crc32_z", oneCrc, plainCrc, 1.1);
+    std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "checksums: peak memory", peakMiB(),
+                baseMiB + 64, peakMiB() / (baseMiB + 64), 1.0);
+
+    // Byte operations on one core, ours first so that its peak memory is its own. Both write
+    // the new bytes into fresh memory of their own, page faults included.
+    const bytegrid::ByteOperation xorOp{bytegrid::ByteOperationKind::Xor,
+                                        {std::byte{0x5A}, std::byte{0xA5}, std::byte{0x3C}}};
+    std::optional<bytegrid::ByteBlock> out;
+    const double ourXor = bench::seconds([&] { out = bytegrid::transformed(xorOp, bytes); });
+    const unsigned char ourXorLast = static_cast<unsigned char>((*out)[size - 1]);
+    out.reset();
+    const double ourSwap = bench::seconds([&] {
+        out = bytegrid::transformed({bytegrid::ByteOperationKind::Swap4, {}}, bytes);
+    });
+    const unsigned char ourSwapLast = static_cast<unsigned char>((*out)[size - 1]);
+    out.reset();
+    const double operationMiB = peakMiB();
+
+    const unsigned char key[3] = {0x5A, 0xA5, 0x3C};
+    unsigned char* plain = nullptr;
+    const double plainXor = bench::seconds([&] {
+        plain = static_cast<unsigned char*>(std::malloc(size));
+        for (std::uint64_t i = 0; i < size; ++i) {
+            plain[i] = data[i] ^ key[i % 3];
+        }
+    });
+    const bool xorAgrees = plain[size - 1] == ourXorLast;
+    std::free(plain);
+    const double plainSwap = bench::seconds([&] {
+        plain = static_cast<unsigned char*>(std::malloc(size));
+        for (std::uint64_t i = 0; i + 4 <= size; i += 4) {
+            std::uint32_t v = 0;
+            std::memcpy(&v, data + i, 4);
+            v = __builtin_bswap32(v);
+            std::memcpy(plain + i, &v, 4);
+        }
+    });
+    const bool swapAgrees = plain[size - 1] == ourSwapLast;
+    std::free(plain);
+    if (!xorAgrees || !swapAgrees) {
+        std::fprintf(stderr, "tools_bench: a byte operation disagrees with the plain loop\n");
+        return 1;
+    }
+    report("byte operation: XOR with a 3-byte key / plain C loop", ourXor, plainXor, 1.3);
+    report("byte operation: swap 4-byte units / plain C loop", ourSwap, plainSwap, 1.3);
+    std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n",
+                "byte operation: peak memory (the new bytes beside the buffer)", operationMiB,
+                baseMiB + 64, operationMiB / (baseMiB + 64), 1.0);
+    return 0;
+}

@@ -1,0 +1,70 @@
+// The replacing save behind CReplaceFile (ReplaceFile.h says what it does). Inside the layer
+// only: the application sees CReplaceFile, which holds one of these.
+#pragma once
+
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/PosixFile.h"
+#include "platform/afx/String.h"
+
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include <sys/stat.h>
+
+namespace afx::detail {
+
+class FileReplacement {
+public:
+    // As CReplaceFile's members.
+    explicit FileReplacement(LPCTSTR lpszFileName);
+    ~FileReplacement();
+    FileReplacement(const FileReplacement&) = delete;
+    FileReplacement& operator=(const FileReplacement&) = delete;
+
+    void Write(const void* lpBuf, UINT nCount);
+    void Commit();
+    [[nodiscard]] BOOL IsInPlace() const { return m_method != Method::newFile ? TRUE : FALSE; }
+
+private:
+    enum class Method { newFile, stream, behindBackup };
+
+    [[noreturn]] void Fail(int nError, CFileException::Operation operation,
+                           LPCTSTR lpszReason = nullptr) const;
+    void ResolveTarget();
+    void OpenOldFile();
+    void AskAboutOutsideChange() const;
+    bool CreateNewFile();
+    [[nodiscard]] bool CarryIdentity() const;
+    void MakeBackup();
+    [[nodiscard]] CString RestoreFromBackup();
+    void WriteNewFile(std::span<const std::byte> data);
+    void LinkIn();
+    void Rename();
+    void RecordVersion() const;
+
+    CString m_strFileName;   // as given; errors name it
+    std::string m_strTarget; // the file that gets the content, links followed
+    std::string m_strFolder;
+    std::string m_strBase;
+    UniqueFd m_hFolder;
+    UniqueFd m_hOld; // the old file, held locked
+    struct stat m_oldInfo {};
+    bool m_bExisted = false;
+    bool m_bOldReadable = false;
+
+    Method m_method = Method::newFile;
+    UniqueFd m_hFile;         // the new file, or the device
+    bool m_bUnnamed = false;  // m_hFile has no name yet (O_TMPFILE)
+    std::string m_strNewName; // the new file's name in the folder, until renamed
+
+    std::string m_strBackup; // the backup's name in the folder, while it exists
+    off_t m_nWritten = 0;    // written so far
+    WriteBehind m_writeBehind;
+    bool m_bDirect = true;   // large aligned pieces of a new file may bypass the page cache
+    bool m_bTouched = false; // the target's content was changed in place
+
+    bool m_bCommitted = false;
+};
+
+} // namespace afx::detail

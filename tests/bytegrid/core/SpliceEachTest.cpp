@@ -1,0 +1,103 @@
+// A change at many places on a buffer large enough to be moved by several threads: every byte
+// lands where one serial pass puts it, growing and shrinking, whether the places crowd where a
+// slice must save much of what its neighbour overwrites or are spread, and the undo puts every
+// byte back.
+#include "bytegrid/core/Document.h"
+
+#include "bytegrid/GridTestData.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+namespace bytegrid {
+namespace {
+
+constexpr std::uint32_t kLength = 40u << 20;
+
+std::vector<unsigned char> contentOf(const OwnedBuffer& buffer) {
+    const auto* data = static_cast<const unsigned char*>(buffer.variant.parray->pvData);
+    return {data, data + buffer.variant.parray->rgsabound[0].cElements};
+}
+
+TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
+    struct Case {
+        const char* what;
+        std::size_t removed;
+        std::size_t inserted;
+        std::function<std::vector<std::uint32_t>()> places;
+    };
+    const auto every = [](std::uint32_t from, std::uint32_t until, std::uint32_t step) {
+        std::vector<std::uint32_t> places;
+        for (std::uint32_t at = from; at + step <= until; at += step) {
+            places.push_back(at);
+        }
+        return places;
+    };
+    const auto crowdedThenSparse = [&] {
+        std::vector<std::uint32_t> places = every(5, 1u << 20, 3);
+        const std::vector<std::uint32_t> sparse = every(2u << 20, kLength, 1u << 20);
+        places.insert(places.end(), sparse.begin(), sparse.end());
+        return places;
+    };
+    const auto sparseThenCrowded = [&] {
+        std::vector<std::uint32_t> places = every(7, kLength - (2u << 20), 3u << 20);
+        const std::vector<std::uint32_t> crowded = every(kLength - (1u << 20), kLength, 4);
+        places.insert(places.end(), crowded.begin(), crowded.end());
+        return places;
+    };
+    const std::vector<Case> cases = {
+        {"spread, growing", 2, 3, [&] { return every(100, kLength, 997); }},
+        {"spread, shrinking", 2, 1, [&] { return every(100, kLength, 997); }},
+        {"crowded at the start, growing by 7", 3, 10, crowdedThenSparse},
+        {"crowded at the start, removed", 3, 0, crowdedThenSparse},
+        {"crowded at the end, growing", 4, 5, sparseThenCrowded},
+        {"crowded at the end, shrinking", 4, 1, sparseThenCrowded},
+        {"nothing removed, inserted only", 0, 2,
+         [&] { return every(1, kLength, 65537); }},
+    };
+    std::mt19937 random(22);
+    std::vector<unsigned char> original(kLength);
+    for (unsigned char& b : original) {
+        b = static_cast<unsigned char>(random());
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::uint32_t> places = c.places();
+        const std::vector<std::byte> removed(c.removed, std::byte{0xEE});
+        std::vector<std::byte> inserted(c.inserted);
+        for (std::size_t i = 0; i < inserted.size(); ++i) {
+            inserted[i] = static_cast<std::byte>(0xA0 + i);
+        }
+        std::vector<unsigned char> before = original;
+        std::vector<unsigned char> expected;
+        std::size_t previous = 0;
+        for (const std::uint32_t at : places) {
+            std::memset(before.data() + at, 0xEE, c.removed);
+            expected.insert(expected.end(), before.begin() + static_cast<long>(previous),
+                            before.begin() + at);
+            for (const std::byte b : inserted) {
+                expected.push_back(static_cast<unsigned char>(b));
+            }
+            previous = at + c.removed;
+        }
+        expected.insert(expected.end(), before.begin() + static_cast<long>(previous), before.end());
+
+        OwnedBuffer buffer;
+        buffer.assign(before);
+        Document document;
+        document.attach(&buffer.variant);
+        ASSERT_TRUE(document.replaceEach(PlaceList::copyOf(places), removed, inserted));
+        ASSERT_TRUE(contentOf(buffer) == expected);
+        ASSERT_TRUE(document.undo());
+        ASSERT_TRUE(contentOf(buffer) == before);
+        ASSERT_TRUE(document.redo());
+        ASSERT_TRUE(contentOf(buffer) == expected);
+    }
+}
+
+} // namespace
+} // namespace bytegrid
