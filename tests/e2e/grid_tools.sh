@@ -34,16 +34,15 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 start_and_load "$exe" "$work/data.bin" || fail "loading the file"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+Home
 
 # Checksums from the context menu (its key opens it at the cursor), of the whole buffer.
 keys Menu
-sleep 0.3
+settle
 keys k
 cid=$(wait_for_window "Checksums") || fail "no Checksums window"
-sleep 0.5
+settle
 import -window root "$artifacts/grid-tools-checksums.png" 2>/dev/null
 want=$("$python" -c 'import sys, hashlib; print(hashlib.sha256(open(sys.argv[1], "rb").read()).hexdigest())' "$work/data.bin")
 got=$("$python" "$here/atspi_press.py" text "$app_pid" Checksums SHA-256) || fail "reading SHA-256"
@@ -59,23 +58,23 @@ wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 # Copy as: four bytes selected from the cursor, as a hex string.
 keys shift+Right shift+Right shift+Right shift+Right
 keys Menu
-sleep 0.3
+settle
 keys y h
-sleep 0.3
+settle
 got=$(xclip -selection clipboard -o 2>/dev/null)
 [ "$got" = "50616c76" ] || fail "Copy as Hex string gave '$got'"
 
 # Byte operation from the context menu over the whole buffer: XOR 20.
 keys ctrl+Home
 keys Menu
-sleep 0.3
+settle
 keys b
 bid=$(wait_for_window "Byte operation") || fail "no Byte operation window"
 wait_for_focus "$bid" || fail "the Byte operation window has no focus"
-sleep 0.3
+settle
 text "20"
 keys Return
-sleep 0.5
+settle
 got=$("$python" "$here/atspi_press.py" text "$app_pid" "Byte operation" \
       "Message: XOR applied to Whole buffer: offsets 00000000 to 000012BF, 4800 bytes") ||
     fail "the window does not say what it did"

@@ -35,7 +35,7 @@ for _ in $(seq 20); do
 done
 import -window root "$artifacts/open_dialog_in_proc.png" 2>/dev/null
 xdotool key Escape # the completion's list
-sleep 0.5
+settle
 xdotool key Escape # the dialog
 for _ in $(seq 100); do
     xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 || break

@@ -10,8 +10,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
