@@ -4,10 +4,11 @@
 // C does in place: a parallel memchr scan that notes the places, then one parallel move of the
 // bytes from the first place on by the change of length (the boundary bytes each thread would
 // overwrite in its neighbour's slice saved first); the undo's limit is that one parallel move
-// back. The peak memory of each Replace All and its undo is measured against the buffer plus
-// 16 bytes per match plus 64 MiB, and that of a Replace All refused for passing the cap against
-// 64 MiB. Best of the runs on each side, which alternate.
-// Usage: bench_replace_bench [repetitions, default 3] [quick: 1 GiB with 1e6 matches only]
+// back. The limit's lists and saved bytes are fresh memory in each run, as the program's are. The
+// peak memory of each Replace All and its undo is measured against the buffer plus 16 bytes per
+// match plus 64 MiB, and that of a Replace All refused for passing the cap against 64 MiB. Best of
+// the runs on each side, which alternate. Usage: bench_replace_bench [repetitions, default 3]
+// [quick: 1 GiB with 1e6 matches only; or a count of matches in 1 GiB only]
 #include "BenchSupport.h"
 #include "bytegrid/core/ByteSearch.h"
 #include "bytegrid/core/Document.h"
@@ -17,6 +18,7 @@
 #include "platform/ole/OleAuto.h"
 
 #include <string.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <atomic>
@@ -93,8 +95,31 @@ std::uint64_t scanPerCore(const unsigned char* bytes, std::uint64_t length,
 // Moves n bytes at from to to (they may overlap) on threads threads: each moves its slice, and
 // the bytes that a neighbour's slice will overwrite before this slice has read them are saved
 // first.
+// Fresh memory for the saved bytes, advised for huge pages (as fast as plain C gets it).
+struct Scratch {
+    unsigned char* data = nullptr;
+    std::size_t size = 0;
+    void reset(std::size_t n) {
+        release();
+        void* p = ::mmap(nullptr, n, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            fail("mmap");
+        }
+        ::madvise(p, n, MADV_HUGEPAGE);
+        data = static_cast<unsigned char*>(p);
+        size = n;
+    }
+    void release() {
+        if (data != nullptr) {
+            ::munmap(data, size);
+            data = nullptr;
+        }
+    }
+    ~Scratch() { release(); }
+};
+
 void parallelMove(unsigned char* base, std::uint64_t from, std::uint64_t to, std::uint64_t n,
-                  unsigned threads, std::vector<unsigned char>& saved) {
+                  unsigned threads, Scratch& saved) {
     const std::uint64_t shift = from > to ? from - to : to - from;
     if (shift != 0) {
         threads = static_cast<unsigned>(std::clamp<std::uint64_t>(n / shift, 1, threads));
@@ -103,13 +128,13 @@ void parallelMove(unsigned char* base, std::uint64_t from, std::uint64_t to, std
     const bool up = to > from;
     // Up, slice i's first shift bytes are the destination of slice i-1's last; down, slice i's
     // last shift bytes are that of slice i+1's first.
-    saved.resize(static_cast<std::size_t>(shift) * threads);
+    saved.reset(std::max<std::size_t>(1, static_cast<std::size_t>(shift) * threads));
     onEachThread(threads, [&](unsigned i) {
         const std::uint64_t begin = edge(i);
         const std::uint64_t end = edge(i + 1);
         const bool hazard = up ? i > 0 : i + 1 < threads;
         if (hazard && shift != 0) {
-            std::memcpy(saved.data() + shift * i, base + from + (up ? begin : end - shift), shift);
+            std::memcpy(saved.data + shift * i, base + from + (up ? begin : end - shift), shift);
         }
     });
     onEachThread(threads, [&](unsigned i) {
@@ -119,10 +144,10 @@ void parallelMove(unsigned char* base, std::uint64_t from, std::uint64_t to, std
         const std::uint64_t kept = hazard ? shift : 0;
         if (up) {
             std::memmove(base + to + begin + kept, base + from + begin + kept, end - begin - kept);
-            std::memcpy(base + to + begin, saved.data() + shift * i, kept);
+            std::memcpy(base + to + begin, saved.data + shift * i, kept);
         } else {
             std::memmove(base + to + begin, base + from + begin, end - begin - kept);
-            std::memcpy(base + to + end - kept, saved.data() + shift * i, kept);
+            std::memcpy(base + to + end - kept, saved.data + shift * i, kept);
         }
     });
 }
@@ -185,10 +210,7 @@ void run(std::uint64_t length, std::uint64_t count, int repetitions) {
     bytegrid::SearchSession search(session);
     const std::vector<std::byte> find = {std::byte{0xAB}, std::byte{0xCD}};
     std::vector<std::vector<std::uint32_t>> places(threads);
-    for (auto& mine : places) {
-        mine.reserve(count / threads * 2 + 16);
-    }
-    std::vector<unsigned char> saved;
+    Scratch saved;
     const std::string where = countText(count) + " in " + std::to_string(length / kGiB) + " GiB";
 
     for (const std::vector<std::byte>& with :
@@ -302,6 +324,10 @@ int main(int argc, char** argv) {
     std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     if (quick) {
         run(kGiB, 1'000'000, repetitions);
+        return 0;
+    }
+    if (argc > 2) { // one count of matches in 1 GiB only
+        run(kGiB, static_cast<std::uint64_t>(std::strtod(argv[2], nullptr)), repetitions);
         return 0;
     }
     refusal();

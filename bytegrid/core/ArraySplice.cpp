@@ -1,6 +1,7 @@
 #include "bytegrid/core/ArraySplice.h"
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -406,6 +407,35 @@ void saveSlice(const std::byte* data, const Slice& s) {
     }
 }
 
+// The slices' saved bytes: fresh memory, advised for huge pages, since the first touch of tens
+// of megabytes of small pages would cost more than the copy.
+class SavedBytes {
+public:
+    SavedBytes() = default;
+    SavedBytes(const SavedBytes&) = delete;
+    SavedBytes& operator=(const SavedBytes&) = delete;
+    ~SavedBytes() {
+        if (m_data != nullptr) {
+            ::munmap(m_data, m_size);
+        }
+    }
+    bool allocate(std::size_t size) {
+        void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            return false;
+        }
+        (void)::madvise(p, size, MADV_HUGEPAGE);
+        m_data = static_cast<std::byte*>(p);
+        m_size = size;
+        return true;
+    }
+    [[nodiscard]] std::byte* get() const { return m_data; }
+
+private:
+    std::byte* m_data = nullptr;
+    std::size_t m_size = 0;
+};
+
 // Moves every byte of the change once, on as many threads as the plan allows: every slice
 // first saves the bytes a neighbour will overwrite, and only once all have, any moves.
 void moveEach(std::byte* data, const Change& c, unsigned threads) {
@@ -414,12 +444,9 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
     const std::uint64_t savedMost = (std::uint64_t{32} << 20) + 8 * std::uint64_t{c.count};
     std::uint64_t savedTotal = 0;
     std::vector<Slice> slices = planSlices(c, threads, savedMost, savedTotal);
-    std::unique_ptr<std::byte[]> saved;
-    if (slices.size() > 1) {
-        saved.reset(new (std::nothrow) std::byte[savedTotal]);
-        if (saved == nullptr) {
-            slices = planSlices(c, 1, 0, savedTotal);
-        }
+    SavedBytes saved;
+    if (slices.size() > 1 && !saved.allocate(static_cast<std::size_t>(savedTotal))) {
+        slices = planSlices(c, 1, 0, savedTotal);
     }
     if (slices.size() == 1) {
         moveSlice(data, c, slices.front());

@@ -5,7 +5,9 @@
 #include <sched.h>
 #include <string.h>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -65,8 +68,8 @@ std::optional<Blocks> blocksOf(std::uint64_t size, std::size_t patternSize, std:
 
 // The first of the starts [0, starts) of a two-byte pattern in bytes, which runs one byte past
 // them. memmem reads such a pattern a byte at a time; this compares sixteen starts at once.
-const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte first,
-                          std::byte second) {
+const std::byte* findPairSse(const std::byte* bytes, std::size_t starts, std::byte first,
+                             std::byte second) {
     std::size_t i = 0;
 #if defined(__SSE2__)
     const __m128i firsts = _mm_set1_epi8(static_cast<char>(first));
@@ -87,6 +90,44 @@ const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte 
         }
     }
     return nullptr;
+}
+
+#if defined(__x86_64__)
+// The same, 64 starts a step, on processors with AVX2 (chosen when the program runs).
+__attribute__((target("avx2"))) const std::byte*
+findPairAvx2(const std::byte* bytes, std::size_t starts, std::byte first, std::byte second) {
+    std::size_t i = 0;
+    const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i seconds = _mm256_set1_epi8(static_cast<char>(second));
+    for (; i + 64 <= starts; i += 64) {
+        const auto* here = reinterpret_cast<const __m256i*>(bytes + i);
+        const auto* next = reinterpret_cast<const __m256i*>(bytes + i + 1);
+        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here), firsts),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next), seconds));
+        const __m256i high =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here + 1), firsts),
+                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next + 1), seconds));
+        const __m256i any = _mm256_or_si256(low, high);
+        if (!_mm256_testz_si256(any, any)) {
+            const std::uint64_t both =
+                static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+                (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+            return bytes + i + std::countr_zero(both);
+        }
+    }
+    return findPairSse(bytes + i, starts - i, first, second);
+}
+#endif
+
+const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte first,
+                          std::byte second) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return findPairAvx2(bytes, starts, first, second);
+    }
+#endif
+    return findPairSse(bytes, starts, first, second);
 }
 
 // The first match starting in [first, last).
@@ -139,9 +180,80 @@ unsigned threadsFor(const Blocks& blocks) {
     return static_cast<unsigned>(std::min<std::uint64_t>(searchThreads(), blocks.count));
 }
 
-// Hands out block indexes in order to workers, or runs them on the calling thread, and keeps
-// the calling thread listening: poll runs there between waits (after each block when inline),
-// and returning false ends the handing out. Returns when every claimed block is done.
+// Worker threads kept for the process's whole life, so that a search does not start threads
+// of its own: starting them cost more than a search of 64 MiB, and each start waited on the
+// address-space lock behind the others' page faults. Idle, they wait on a condition variable.
+class SearchPool {
+public:
+    static SearchPool& instance() {
+        static SearchPool pool;
+        return pool;
+    }
+    SearchPool(const SearchPool&) = delete;
+    SearchPool& operator=(const SearchPool&) = delete;
+    ~SearchPool() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& worker : m_workers) {
+            worker.join();
+        }
+    }
+
+    // Hands a copy of task to up to n workers at once; returns how many will run it.
+    unsigned start(unsigned n, const std::function<void()>& task) {
+        n = std::min(n, static_cast<unsigned>(m_workers.size()));
+        {
+            const std::lock_guard lock(m_mutex);
+            for (unsigned i = 0; i < n; ++i) {
+                m_tasks.push_back(task);
+            }
+        }
+        m_wake.notify_all();
+        return n;
+    }
+
+private:
+    SearchPool() {
+        // The calling thread of a search works too.
+        const unsigned workers = searchThreads() - 1;
+        try {
+            for (unsigned i = 0; i < workers; ++i) {
+                m_workers.emplace_back([this] { loop(); });
+            }
+        } catch (const std::system_error&) {
+            // Fewer workers; with none, every search runs on its calling thread.
+        }
+    }
+
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
+            if (m_ending) {
+                return;
+            }
+            const std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_workers;
+    bool m_ending = false;
+};
+
+// Hands out block indexes in order to the pool's workers and the calling thread, and keeps the
+// calling thread listening: poll runs there between its own blocks and waits (after each block
+// when inline), and returning false ends the handing out. Returns when every claimed block is
+// done.
 class BlockRun {
 public:
     using Work = std::function<bool(std::uint64_t block)>; // false: no more blocks are needed
@@ -159,29 +271,47 @@ public:
             }
             return;
         }
-        std::vector<std::jthread> workers;
-        workers.reserve(threads);
-        try {
-            for (unsigned t = 0; t < threads; ++t) {
-                workers.emplace_back([&] { workLoop(work, wakeEachBlock); });
+        // The run outlives every task: it returns only once each has said it ended.
+        const std::function<void()> task = [this, &work, wakeEachBlock] {
+            workLoop(work, wakeEachBlock);
+        };
+        const unsigned running = SearchPool::instance().start(threads - 1, task);
+        bool listening = true;
+        const auto listen = [&] {
+            if (listening && (!poll() || m_stop.stop_requested())) {
+                listening = false; // poll is not asked again once it said no
+                m_finished.store(true);
             }
-        } catch (const std::system_error&) {
-            if (workers.empty()) { // no thread at all: the calling thread does it alone
-                run(0, work, poll, wakeEachBlock);
-                return;
+        };
+        // This thread's share, with a listen now and then, or after each block when the
+        // workers wake it for each of theirs.
+        auto lastPoll = std::chrono::steady_clock::now();
+        while (!stopping()) {
+            const std::uint64_t i = m_next.fetch_add(1);
+            if (i >= m_count) {
+                break;
+            }
+            if (!work(i)) {
+                m_finished.store(true);
+            }
+            const auto now = std::chrono::steady_clock::now();
+            bool woken = false;
+            {
+                const std::lock_guard lock(m_mutex);
+                woken = m_woken;
+                m_woken = false;
+            }
+            if (woken || now - lastPoll >= kProgressInterval) {
+                lastPoll = now;
+                listen();
             }
         }
-        const auto running = static_cast<unsigned>(workers.size());
-        bool listening = true;
         std::unique_lock lock(m_mutex);
         while (m_ended < running) {
             m_wake.wait_for(lock, kProgressInterval, [&] { return m_ended == running || m_woken; });
             m_woken = false;
             lock.unlock();
-            if (listening && (!poll() || m_stop.stop_requested())) {
-                listening = false; // poll is not asked again once it said no
-                m_finished.store(true);
-            }
+            listen();
             lock.lock();
         }
     }
@@ -414,18 +544,25 @@ bool findEach(std::span<const std::byte> bytes, std::span<const std::byte> patte
 namespace {
 
 // What a block's own scan, from its first start, found: how many, the first few of them (to
-// tell where a scan from a later start falls in step with it) and where the last one ends.
+// tell where a scan from a later start falls in step with it) and where the last one ends; and
+// all of them while the lists of all blocks stay within kListedBytes.
 struct BlockCount {
     static constexpr std::size_t kKept = 16;
     std::uint64_t count = 0;
     std::uint64_t kept[kKept] = {};
     std::uint64_t lastEnd = 0;
+    std::vector<std::uint32_t> list;
+    bool listed = true; // list holds every match counted
     // Filled in on the calling thread once every block is counted: where the scan that finds
     // this block's share of the matches starts, and where in the array its places go.
     std::uint64_t start = 0;
     std::uint64_t trueCount = 0;
     std::uint64_t index = 0;
 };
+
+// What the blocks' lists may hold together, growth included: within what a Replace All refused
+// for its count may cost (64 MiB).
+constexpr std::uint64_t kListedBytes = std::uint64_t{56} << 20;
 
 } // namespace
 
@@ -439,9 +576,11 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
     const std::uint64_t length = pattern.size();
     std::vector<BlockCount> counts(static_cast<std::size_t>(blocks->count));
     std::atomic<std::uint64_t> read{0};
+    std::atomic<std::uint64_t> listedBytes{0};
     std::optional<std::chrono::steady_clock::time_point> lastProgress;
     bool stopped = false;
-    // Each pass reads the bytes once: progress counts half of them for each.
+    // A block not listed is read again by the second pass: progress counts its bytes twice
+    // over the whole, which they are about.
     std::uint64_t readBefore = 0;
     const auto poll = [&](bool always) {
         const auto now = std::chrono::steady_clock::now();
@@ -450,15 +589,22 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
         } else if (control.progress &&
                    (always || !lastProgress || now - *lastProgress >= kProgressInterval)) {
             lastProgress = now;
-            stopped = !control.progress((readBefore + read.load()) / 2);
+            stopped =
+                !control.progress(std::min<std::uint64_t>(readBefore + read.load(), bytes.size()));
         }
         return !stopped;
     };
     const auto bytesOf = [&](std::uint64_t i) {
         return blocks->last(i) - blocks->first(i) + length - 1;
     };
+    const auto unlist = [&](BlockCount& block) {
+        listedBytes.fetch_sub(block.list.capacity() * sizeof(std::uint32_t));
+        std::vector<std::uint32_t>().swap(block.list);
+        block.listed = false;
+    };
 
-    // The first pass counts each block as a scan from its first start finds it.
+    // The first pass counts each block as a scan from its first start finds it, and lists the
+    // matches while the lists have room.
     {
         BlockRun run(blocks->count, control.stop);
         run.run(
@@ -471,10 +617,37 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                     if (block.count < BlockCount::kKept) {
                         block.kept[block.count] = *match;
                     }
+                    if (block.listed && block.list.size() == block.list.capacity()) {
+                        // The old list and the new one are both held while it grows.
+                        const std::size_t old = block.list.capacity() * sizeof(std::uint32_t);
+                        const std::size_t grown = old + std::max<std::size_t>(1024, old);
+                        if (listedBytes.fetch_add(grown) + grown > kListedBytes) {
+                            listedBytes.fetch_sub(grown);
+                            unlist(block);
+                        } else {
+                            try {
+                                block.list.reserve(grown / sizeof(std::uint32_t));
+                                listedBytes.fetch_sub(old);
+                            } catch (const std::bad_alloc&) {
+                                listedBytes.fetch_sub(grown);
+                                unlist(block);
+                            }
+                        }
+                    }
+                    if (block.listed) {
+                        block.list.push_back(static_cast<std::uint32_t>(*match));
+                    }
                     ++block.count;
                     at = *match + length;
                 }
                 block.lastEnd = at;
+                if (block.listed && block.list.capacity() > block.list.size()) {
+                    // What is left over of the last growth goes back: the lists keep four
+                    // bytes a match, which is what lets most replaces skip the second pass.
+                    const std::size_t old = block.list.capacity() * sizeof(std::uint32_t);
+                    block.list.shrink_to_fit();
+                    listedBytes.fetch_sub(old - block.list.capacity() * sizeof(std::uint32_t));
+                }
                 read.fetch_add(bytesOf(i));
                 return true;
             },
@@ -500,19 +673,27 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
             }
         } else {
             std::uint64_t at = next;
-            std::uint64_t found = 0;
+            std::vector<std::uint32_t> head; // the matches before the block's own are in step
             std::size_t kept = 0;
-            const std::size_t keptCount =
-                static_cast<std::size_t>(std::min<std::uint64_t>(block.count, BlockCount::kKept));
+            const std::size_t keptCount = static_cast<std::size_t>(
+                block.listed ? block.count
+                             : std::min<std::uint64_t>(block.count, BlockCount::kKept));
+            const auto keptAt = [&](std::size_t k) -> std::uint64_t {
+                return block.listed ? block.list[k] : block.kept[k];
+            };
             bool inStep = false;
+            std::uint64_t found = 0;
             while (const std::optional<std::uint64_t> match =
                        firstMatch(bytes, pattern, at, blocks->last(i))) {
-                while (kept < keptCount && block.kept[kept] < *match) {
+                while (kept < keptCount && keptAt(kept) < *match) {
                     ++kept;
                 }
-                if (kept < keptCount && block.kept[kept] == *match) {
+                if (kept < keptCount && keptAt(kept) == *match) {
                     inStep = true;
                     break;
+                }
+                if (block.listed) {
+                    head.push_back(static_cast<std::uint32_t>(*match));
                 }
                 ++found;
                 at = *match + length;
@@ -525,6 +706,13 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                 block.trueCount = found;
                 next = found != 0 ? at : next;
             }
+            if (block.listed) {
+                if (inStep) {
+                    head.insert(head.end(), block.list.begin() + static_cast<std::ptrdiff_t>(kept),
+                                block.list.end());
+                }
+                block.list = std::move(head);
+            }
         }
         total += block.trueCount;
     }
@@ -536,9 +724,9 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
         return result;
     }
 
-    // The second pass notes each block's share where the counts put it.
-    // Not zeroed: the workers touch its pages first, each its own share (bad_alloc goes to the
-    // caller).
+    // The second pass puts each block's share where the counts put it: copied from its list, or
+    // found again. Not zeroed: the workers touch its pages first, each its own share (bad_alloc
+    // goes to the caller).
     auto places = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(total));
     readBefore = read.exchange(0);
     {
@@ -547,8 +735,13 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
         run.run(
             threadsFor(*blocks),
             [&](std::uint64_t i) {
-                const BlockCount& block = counts[static_cast<std::size_t>(i)];
+                BlockCount& block = counts[static_cast<std::size_t>(i)];
                 std::uint32_t* to = out + block.index;
+                if (block.listed) {
+                    std::copy(block.list.begin(), block.list.end(), to);
+                    std::vector<std::uint32_t>().swap(block.list);
+                    return true;
+                }
                 std::uint64_t at = block.start;
                 for (std::uint64_t k = 0; k < block.trueCount; ++k) {
                     const std::optional<std::uint64_t> match =

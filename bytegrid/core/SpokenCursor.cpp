@@ -56,8 +56,8 @@ std::string spokenPlace(const Document& document, const Layout& layout, const Gr
     return text;
 }
 
-std::string spokenSelection(ByteRange selection) {
-    return "Selected " + count(selection.size());
+std::string spokenSelection(ByteRange selection, bool upperCase) {
+    return "Selected " + count(selection.size()) + " from " + hexOffset(selection.begin, upperCase);
 }
 
 std::string spokenWhereAmI(const Document& document, const Layout& layout,

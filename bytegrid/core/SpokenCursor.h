@@ -25,8 +25,8 @@ namespace bytegrid {
 [[nodiscard]] std::string spokenPlace(const Document& document, const Layout& layout,
                                       const GridPosition& place, bool upperCase);
 
-// "Selected 4 bytes", "Selected 1 byte".
-[[nodiscard]] std::string spokenSelection(ByteRange selection);
+// "Selected 4 bytes from 1F", "Selected 1 byte from 0".
+[[nodiscard]] std::string spokenSelection(ByteRange selection, bool upperCase);
 
 // Everything at once, for the key that asks where the cursor is:
 // "Offset 1F, value 4D, selected 4 bytes, overwrite".

@@ -4,6 +4,8 @@
 #include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <utility>
@@ -53,6 +55,8 @@ private:
 };
 
 QPointer<AnnouncerWindow> window;
+QStringList pending; // said together once the event loop turns
+bool flushing = false;
 
 AnnouncerWindow& announcerWindow() {
     if (!window) {
@@ -70,8 +74,22 @@ void Announce(const QString& phrase) {
         sink(phrase);
         return;
     }
-    if (QAccessible::isActive() && QCoreApplication::instance()) {
-        announcerWindow().say(phrase);
+    if (!QAccessible::isActive() || !QCoreApplication::instance()) {
+        return;
+    }
+    // A reader speaks each notification over the one before: phrases of one command (the
+    // grid's and a tool window's) are said as one.
+    pending.push_back(phrase);
+    if (!flushing) {
+        flushing = true;
+        QTimer::singleShot(0, [] {
+            flushing = false;
+            const QString all = pending.join(QStringLiteral(", "));
+            pending.clear();
+            if (!all.isEmpty()) {
+                announcerWindow().say(all);
+            }
+        });
     }
 }
 

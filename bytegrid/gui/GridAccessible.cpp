@@ -308,7 +308,7 @@ void AnnounceGridChange(GridView* view, GridChange change) {
             const std::string now = spokenUnit(document, layout, last->cursor.offset, upper);
             parts.push_back(now.empty() ? spokenPlace(document, layout, cursor, upper) : now);
         } else if (selection && selection != last->selection) {
-            parts.push_back(spokenSelection(*selection));
+            parts.push_back(spokenSelection(*selection, upper));
         } else if (edited || cursor != last->cursor || selection != last->selection) {
             parts.push_back(spokenPlace(document, layout, cursor, upper));
         }

@@ -1,6 +1,7 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 
 #include "bytegrid/core/SearchText.h"
+#include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/ValueInspector.h"
 #include "platform/win/LongWork.h"
 
@@ -77,6 +78,12 @@ QString ReplaceWindow::message() const {
     return m_message->text();
 }
 
+void ReplaceWindow::say(const QString& text) {
+    // The session's own messages are said by the grid; these are the window's.
+    showMessage(text);
+    Announce(text);
+}
+
 void ReplaceWindow::showMessage(const QString& text) {
     m_message->setText(text);
     m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
@@ -88,7 +95,7 @@ std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {
     Expected<std::vector<std::byte>> find =
         parseSearchText(m_find->text().toStdString(), SearchField::Find);
     if (!find) {
-        showMessage(QString::fromStdString(find.error().message));
+        say(QString::fromStdString(find.error().message));
         return std::nullopt;
     }
     texts.find = std::move(*find);
@@ -96,7 +103,7 @@ std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {
         Expected<std::vector<std::byte>> with =
             parseSearchText(m_replace->text().toStdString(), SearchField::Replacement);
         if (!with) {
-            showMessage(QString::fromStdString(with.error().message));
+            say(QString::fromStdString(with.error().message));
             return std::nullopt;
         }
         texts.replacement = std::move(*with);
@@ -141,9 +148,9 @@ void ReplaceWindow::replace() {
     }
     finish();
     if (m_session.message().empty()) {
-        showMessage(replaced ? QStringLiteral("replaced 1 match; the next one is selected")
-                             : QStringLiteral("the selection was no match; the next one is "
-                                              "selected, Replace again replaces it"));
+        say(replaced ? QStringLiteral("replaced 1 match; the next one is selected")
+                     : QStringLiteral("the selection was no match; the next one is "
+                                      "selected, Replace again replaces it"));
     }
 }
 

@@ -61,6 +61,7 @@ private:
     [[nodiscard]] std::optional<Texts> read(bool withReplacement);
     void finish(); // shows the session's word and lets the grid catch up
     void showMessage(const QString& text);
+    void say(const QString& text); // shows the window's own message and speaks it
     void closeToGrid();
 
     EditSession& m_session;

@@ -132,7 +132,7 @@ TEST_F(GridText, EachKeySpeaksWhatItChangedShortly) {
         {Qt::Key_Down, none, "end, 9"}, // the next row has one byte: the append place
         {Qt::Key_Left, none, "46, 8, second digit"},
         {Qt::Key_F, none, "4F"}, // the typed digit's unit, which the cursor left
-        {Qt::Key_Left, Qt::ShiftModifier, "Selected 1 byte"},
+        {Qt::Key_Left, Qt::ShiftModifier, "Selected 1 byte from 8"},
         {Qt::Key_Home, Qt::ControlModifier, "4D, 0"},
         {Qt::Key_Tab, Qt::ControlModifier, "M, 4D, 0"}, // the ASCII column: the character first
         {Qt::Key_I, ctrlShift, "Insert"},
