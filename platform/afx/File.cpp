@@ -155,6 +155,8 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
         ThrowLastError(Op::read);
     const std::size_t done =
         afx::detail::PreadAllParallel(m_hFile, buffer, position, m_strFileName);
+    // The buffer the bytes went to carries the file's version, for a later Save to compare.
+    afx::detail::RecordBufferOrigin(lpBuf, done, afx::detail::FileVersion::Of(info));
     if (::lseek(m_hFile, position + static_cast<off_t>(done), SEEK_SET) < 0)
         ThrowLastError(Op::read);
     return static_cast<UINT>(done);
@@ -218,8 +220,6 @@ void CFile::Flush() {
 void CFile::Close() {
     if (m_hFile == hFileNull)
         return;
-    // A later replacing save compares the file with this version.
-    afx::detail::RecordFileVersion(m_hFile);
     const int fd = std::exchange(m_hFile, hFileNull);
     const CString name = std::exchange(m_strFileName, CString());
     // After EINTR the descriptor is gone all the same on this system; do not close it twice.

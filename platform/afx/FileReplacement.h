@@ -3,10 +3,12 @@
 #pragma once
 
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/FileVersion.h"
 #include "platform/afx/PosixFile.h"
 #include "platform/afx/String.h"
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -17,13 +19,21 @@ namespace afx::detail {
 class FileReplacement {
 public:
     // As CReplaceFile's members.
-    explicit FileReplacement(LPCTSTR lpszFileName);
+    // keepWaiting is asked while a write waits for a slow reader; false stops it.
+    explicit FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
 
     void Write(const void* lpBuf, UINT nCount);
     void Commit();
+    // The version of the file that the new content replaces; none for a new file, a device or a
+    // FIFO.
+    [[nodiscard]] std::optional<FileVersion> OldVersion() const;
+    // After Commit: the version of the file that now holds the content.
+    [[nodiscard]] const std::optional<FileVersion>& CommittedVersion() const { return m_committed; }
+
+    [[nodiscard]] const std::string& TargetPath() const { return m_strTarget; }
     [[nodiscard]] BOOL IsInPlace() const { return m_method != Method::newFile ? TRUE : FALSE; }
 
 private:
@@ -33,7 +43,6 @@ private:
                            LPCTSTR lpszReason = nullptr) const;
     void ResolveTarget();
     void OpenOldFile();
-    void AskAboutOutsideChange() const;
     bool CreateNewFile();
     [[nodiscard]] bool CarryIdentity() const;
     void MakeBackup();
@@ -41,9 +50,10 @@ private:
     void WriteNewFile(std::span<const std::byte> data);
     void LinkIn();
     void Rename();
-    void RecordVersion() const;
+    [[nodiscard]] std::optional<FileVersion> VersionNow() const;
 
-    CString m_strFileName;   // as given; errors name it
+    CString m_strFileName; // as given; errors name it
+    KeepWaiting m_keepWaiting;
     std::string m_strTarget; // the file that gets the content, links followed
     std::string m_strFolder;
     std::string m_strBase;
@@ -65,6 +75,7 @@ private:
     bool m_bTouched = false; // the target's content was changed in place
 
     bool m_bCommitted = false;
+    std::optional<FileVersion> m_committed;
 };
 
 } // namespace afx::detail

@@ -1,23 +1,11 @@
 #include "platform/afx/FileVersion.h"
 
-#include "platform/afx/PosixFile.h"
-
-#include <map>
-#include <mutex>
+#include "platform/afx/Exceptions.h"
+#include "platform/afx/MessageBox.h"
 
 namespace afx::detail {
 
 namespace {
-
-std::mutex& RegistryMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::map<std::string, FileVersion>& Registry() {
-    static std::map<std::string, FileVersion> versions;
-    return versions;
-}
 
 std::int64_t Nanoseconds(const timespec& t) {
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
@@ -32,26 +20,45 @@ FileVersion FileVersion::Of(const struct stat& info) {
                        Nanoseconds(info.st_ctim)};
 }
 
-void RecordFileVersion(int fd) {
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version) {
+    SAFEARRAY* array = ole::LockedArrayHolding(data, count);
+    if (array == nullptr)
         return;
-    const std::string path = PathOfDescriptor(fd);
-    if (!path.empty())
-        RecordFileVersion(path, FileVersion::Of(info));
+    auto origin = std::make_shared<BufferOrigin>();
+    origin->version = version;
+    ole::SetArrayOrigin(array, std::move(origin));
 }
 
-void RecordFileVersion(const std::string& resolvedPath, const FileVersion& version) {
-    const std::lock_guard lock(RegistryMutex());
-    Registry()[resolvedPath] = version;
+std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count) {
+    SAFEARRAY* array = ole::LockedArrayHolding(data, count);
+    if (array == nullptr)
+        return nullptr;
+    auto origin = std::dynamic_pointer_cast<BufferOrigin>(ole::ArrayOriginOf(array));
+    if (!origin) {
+        origin = std::make_shared<BufferOrigin>();
+        ole::SetArrayOrigin(array, origin);
+    }
+    return origin;
 }
 
-std::optional<FileVersion> RecordedFileVersion(const std::string& resolvedPath) {
-    const std::lock_guard lock(RegistryMutex());
-    const auto found = Registry().find(resolvedPath);
-    if (found == Registry().end())
-        return std::nullopt;
-    return found->second;
+void ConfirmReplacing(const CString& strFileName, const std::optional<FileVersion>& loaded,
+                      const std::optional<FileVersion>& target, const std::string& targetPath) {
+    if (!loaded || !target || *loaded == *target)
+        return;
+    // A file renamed over the name is another program's change like any other; a link, put
+    // there or pointed elsewhere, leads to a file this program never read.
+    struct stat name {};
+    const bool viaLink = ::lstat(strFileName.GetString(), &name) == 0 && S_ISLNK(name.st_mode);
+    CString text;
+    if (!loaded->SameFile(*target) && viaLink)
+        text.Format("%s now leads to %s, another file than the one that was loaded. Overwrite "
+                    "that file?",
+                    strFileName.GetString(), targetPath.c_str());
+    else
+        text.Format("%s has been changed by another program since it was loaded. Overwrite it?",
+                    strFileName.GetString());
+    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
+        AfxThrowUserException();
 }
 
 } // namespace afx::detail

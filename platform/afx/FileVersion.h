@@ -1,8 +1,13 @@
-// The identity and version of each file as this program last read or wrote it, so that a Save
-// can tell whether another program changed the file since. Inside the layer only.
+// The identity and version of a file as this program read or wrote it, kept with the buffer that
+// holds its bytes (ole::ArrayOrigin), so that a Save can tell whether the file it is about to
+// replace is still the one the buffer came from. Inside the layer only.
 #pragma once
 
+#include "platform/afx/String.h"
+#include "platform/ole/ArrayOrigin.h"
+
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -18,14 +23,32 @@ struct FileVersion {
     std::int64_t changedNs = 0;
 
     [[nodiscard]] static FileVersion Of(const struct stat& info);
+    [[nodiscard]] bool SameFile(const FileVersion& other) const {
+        return device == other.device && inode == other.inode;
+    }
     bool operator==(const FileVersion&) const = default;
 };
 
-// Records the version of the file open on fd, under its resolved path. Thread-safe.
-void RecordFileVersion(int fd);
-// Records a version under the resolved path given.
-void RecordFileVersion(const std::string& resolvedPath, const FileVersion& version);
-// The version last recorded under a resolved path, if any.
-[[nodiscard]] std::optional<FileVersion> RecordedFileVersion(const std::string& resolvedPath);
+// The file a buffer's bytes were read from or last saved to.
+struct BufferOrigin final : ole::ArrayOrigin {
+    FileVersion version;
+};
+
+// Records on the accessed array that holds [data, data + count), if any, that its bytes are the
+// file's of this version.
+void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version);
+
+// The origin of the accessed array that holds [data, data + count); made (empty) for an array
+// that has none, so that a Save can record where the bytes went. Null where no array holds them.
+[[nodiscard]] std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count);
+
+// The one place where a Save asks about the file it is about to replace: when the file there
+// is not the one the buffer came from (another file put under the name, a link that now leads
+// elsewhere), or was changed by another program since. No, the default, throws
+// CUserException and nothing changes. Asks nothing when the buffer has no file of its own yet
+// or the name leads to no file.
+// target: the file the name leads to now, links followed.
+void ConfirmReplacing(const CString& strFileName, const std::optional<FileVersion>& loaded,
+                      const std::optional<FileVersion>& target, const std::string& targetPath);
 
 } // namespace afx::detail

@@ -146,7 +146,8 @@ void appendToReason(CFileException& e, const CString& more) {
 
 namespace afx::detail {
 
-FileReplacement::FileReplacement(LPCTSTR lpszFileName) : m_strFileName(lpszFileName) {
+FileReplacement::FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting)
+    : m_strFileName(lpszFileName), m_keepWaiting(std::move(keepWaiting)) {
     if (m_strFileName.IsEmpty())
         throw CFileException(CFileException::badPath, ENOENT, m_strFileName, Op::open);
     ResolveTarget();
@@ -173,10 +174,8 @@ FileReplacement::FileReplacement(LPCTSTR lpszFileName) : m_strFileName(lpszFileN
         Fail(errno, Op::open);
     }
 
-    if (m_bExisted) {
+    if (m_bExisted)
         OpenOldFile();
-        AskAboutOutsideChange();
-    }
     if (!m_bExisted || m_oldInfo.st_nlink <= 1) {
         if (CreateNewFile())
             return;
@@ -271,16 +270,10 @@ void FileReplacement::OpenOldFile() {
     m_oldInfo = afx::detail::StatOf(m_hOld.get(), m_strFileName);
 }
 
-void FileReplacement::AskAboutOutsideChange() const {
-    const std::optional<afx::detail::FileVersion> recorded =
-        afx::detail::RecordedFileVersion(afx::detail::PathOfDescriptor(m_hOld.get()));
-    if (!recorded || *recorded == afx::detail::FileVersion::Of(m_oldInfo))
-        return;
-    CString text;
-    text.Format("%s has been changed by another program since it was loaded. Overwrite it?",
-                m_strFileName.GetString());
-    if (AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) != IDYES)
-        AfxThrowUserException();
+std::optional<FileVersion> FileReplacement::OldVersion() const {
+    if (!m_bExisted || m_method == Method::stream)
+        return std::nullopt;
+    return FileVersion::Of(m_oldInfo);
 }
 
 bool FileReplacement::CreateNewFile() {
@@ -421,8 +414,7 @@ void FileReplacement::Write(const void* lpBuf, UINT nCount) {
     const std::span data(static_cast<const std::byte*>(lpBuf), nCount);
     switch (m_method) {
     case Method::stream:
-        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName,
-                              [] { return CTransferProgress::KeepWaiting() != FALSE; });
+        afx::detail::WriteAll(m_hFile.get(), data, m_strFileName, m_keepWaiting);
         return;
     case Method::newFile:
         WriteNewFile(data);
@@ -496,7 +488,7 @@ void FileReplacement::Commit() {
         LinkIn();
         Rename();
         m_bCommitted = true;
-        RecordVersion();
+        m_committed = VersionNow();
         afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
         return;
     case Method::behindBackup:
@@ -512,7 +504,7 @@ void FileReplacement::Commit() {
             throw;
         }
         m_bCommitted = true;
-        RecordVersion();
+        m_committed = VersionNow();
         ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
         m_strBackup.clear();
         afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
@@ -570,32 +562,47 @@ void FileReplacement::Rename() {
     m_strNewName.clear();
 }
 
-void FileReplacement::RecordVersion() const {
-    // Keyed by the folder's resolved path and the name: the new file's descriptor still names
-    // the unnamed file it was made as.
+std::optional<FileVersion> FileReplacement::VersionNow() const {
     const int fd = m_method == Method::behindBackup ? m_hOld.get() : m_hFile.get();
     struct stat info {};
-    std::string folder = afx::detail::PathOfDescriptor(m_hFolder.get());
-    if (folder.empty() || ::fstat(fd, &info) != 0)
-        return;
-    if (folder.back() != '/')
-        folder += '/';
-    afx::detail::RecordFileVersion(folder + m_strBase, afx::detail::FileVersion::Of(info));
+    if (::fstat(fd, &info) != 0)
+        return std::nullopt;
+    return FileVersion::Of(info);
 }
 
 } // namespace afx::detail
 
 CReplaceFile::CReplaceFile(LPCTSTR lpszFileName)
-    : m_pImpl(std::make_unique<afx::detail::FileReplacement>(lpszFileName)) {}
+    : m_strFileName(lpszFileName),
+      // The application's code hands the transfer's progress no file: a write that waits for a
+      // slow reader serves the progress of the transfer it runs in.
+      m_pImpl(std::make_unique<afx::detail::FileReplacement>(
+          lpszFileName, [] { return CTransferProgress::KeepWaiting() != FALSE; })) {}
 
 CReplaceFile::~CReplaceFile() = default;
 
+void CReplaceFile::ConfirmOnce(const void* lpBuf, UINT nCount) {
+    if (m_bConfirmed)
+        return;
+    m_pOrigin = afx::detail::BufferOriginAt(lpBuf, nCount);
+    std::optional<afx::detail::FileVersion> loaded;
+    if (m_pOrigin && m_pOrigin->version.inode != 0)
+        loaded = m_pOrigin->version;
+    afx::detail::ConfirmReplacing(m_strFileName, loaded, m_pImpl->OldVersion(),
+                                  m_pImpl->TargetPath());
+    m_bConfirmed = true;
+}
+
 void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
+    ConfirmOnce(lpBuf, nCount);
     m_pImpl->Write(lpBuf, nCount);
 }
 
 void CReplaceFile::Commit() {
+    ConfirmOnce(nullptr, 0); // nothing written: no buffer to compare
     m_pImpl->Commit();
+    if (m_pOrigin && m_pImpl->CommittedVersion())
+        m_pOrigin->version = *m_pImpl->CommittedVersion();
 }
 
 BOOL CReplaceFile::IsInPlace() const {

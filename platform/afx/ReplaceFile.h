@@ -13,8 +13,10 @@
 // - Symbolic links are followed, also to a file that does not exist yet: the link stays.
 // - A target that is no regular file (a device, a FIFO) is written in place, without blocking:
 //   a slow reader is waited for in steps in which the transfer's Cancel is honoured.
-// - A file changed by another program since this one last read or wrote it is overwritten only
-//   when the user says so.
+// - Before the first byte goes anywhere, the file there is compared with the one the buffer being
+//   written was read from (its bytes carry it, see FileVersion.h): another file under the name,
+//   a link that now leads elsewhere, or a file changed by another program since is overwritten
+//   only when the user says so. Once committed, the buffer carries the new file's version.
 // The target is held locked (flock, exclusive) against other programs for the object's
 // lifetime.
 #pragma once
@@ -26,7 +28,8 @@
 
 namespace afx::detail {
 class FileReplacement;
-}
+struct BufferOrigin;
+} // namespace afx::detail
 
 class CReplaceFile {
 public:
@@ -50,5 +53,12 @@ public:
     [[nodiscard]] BOOL IsInPlace() const;
 
 private:
+    void ConfirmOnce(const void* lpBuf, UINT nCount);
+
+    CString m_strFileName;
     std::unique_ptr<afx::detail::FileReplacement> m_pImpl;
+    bool m_bConfirmed = false;
+    // The file the bytes being written were read from, kept with their buffer; told where they
+    // went once committed.
+    std::shared_ptr<afx::detail::BufferOrigin> m_pOrigin;
 };

@@ -183,7 +183,9 @@ HRESULT SafeArrayLock(SAFEARRAY* array) {
     if (array->cLocks == 0xFFFFFFFFu) {
         return E_UNEXPECTED;
     }
-    ++array->cLocks;
+    if (array->cLocks++ == 0) {
+        ole::detail::noteLocked(array, true);
+    }
     return S_OK;
 }
 
@@ -194,7 +196,9 @@ HRESULT SafeArrayUnlock(SAFEARRAY* array) {
     if (array->cLocks == 0) {
         return E_UNEXPECTED;
     }
-    --array->cLocks;
+    if (--array->cLocks == 0) {
+        ole::detail::noteLocked(array, false);
+    }
     return S_OK;
 }
 
@@ -292,6 +296,7 @@ HRESULT SafeArrayCopy(SAFEARRAY* array, SAFEARRAY** copy) {
     } else if (count != 0) {
         std::memcpy(result->pvData, array->pvData, count * array->cbElements);
     }
+    blockOf(result)->origin = blockOf(array)->origin;
     *copy = result;
     return S_OK;
 }

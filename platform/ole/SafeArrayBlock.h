@@ -6,12 +6,18 @@
 #include "platform/ole/OleAuto.h"
 
 #include <cstddef>
+#include <memory>
+
+namespace ole {
+struct ArrayOrigin;
+}
 
 namespace ole::detail {
 
 struct SafeArrayBlock {
     VARTYPE vt = VT_EMPTY;
     ArrayStorage storage;
+    std::shared_ptr<ArrayOrigin> origin; // where the bytes came from (ArrayOrigin.h)
     // Last: the bounds of further dimensions follow the descriptor in the same allocation.
     SAFEARRAY descriptor;
 };
@@ -25,5 +31,8 @@ struct SafeArrayBlock {
 [[nodiscard]] inline bool isDataMapped(SAFEARRAY* array) {
     return blockOf(array)->storage.isMapped();
 }
+
+// Keeps the set of locked arrays that LockedArrayHolding searches.
+void noteLocked(SAFEARRAY* array, bool locked);
 
 } // namespace ole::detail

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +37,17 @@ std::string Pattern(std::size_t n) {
         s[i] = static_cast<char>(i * 7 + 3);
     }
     return s;
+}
+
+// Gives the buffer new bytes as the grid's edits do: the same array, resized, which keeps what
+// it knows of the file it was read from.
+void EditInPlace(COleSafeArray& data, const std::string& bytes) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(bytes.size()), 0};
+    ASSERT_EQ(SafeArrayRedim(data.parray, &bound), S_OK);
+    void* p = nullptr;
+    data.AccessData(&p);
+    std::memcpy(p, bytes.data(), bytes.size());
+    data.UnaccessData();
 }
 
 class FileCommands : public ::testing::Test {
@@ -524,6 +536,65 @@ TEST_F(FileCommands, AFifoWhoseReaderLeavesOrIdlesCostsNeitherTheProgramNorTheEd
     });
 }
 
+TEST_F(FileCommands, ANameThatLeadsToAnotherFileSinceLoadIsAskedAbout) {
+    const std::string ours = "ours, edited";
+    struct Case {
+        const char* name;
+        bool loadedThroughLink; // else the loaded file itself is swapped for a link
+        int answer;
+    };
+    const Case cases[] = {
+        {"the file replaced by a link, No", false, IDNO},
+        {"the loaded link pointed elsewhere, No", true, IDNO},
+        {"the file replaced by a link, Yes", false, IDYES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder where;
+        const std::string name = where.file("a.bin");
+        const std::string loaded = where.file("loaded.bin");
+        const std::string other = where.file("other.bin");
+        WriteAll(other, "another file");
+        if (c.loadedThroughLink) {
+            WriteAll(loaded, "loaded");
+            std::filesystem::create_symlink(loaded, name);
+        } else {
+            WriteAll(name, "loaded");
+        }
+        CDemoDlg caseDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.choose(name.c_str()).button(c.answer);
+        bool modified = false;
+        testsupport::RunModal(caseDlg, [&] {
+            SendMessage(Item(caseDlg, IDC_LOAD), BM_CLICK, 0, 0);
+            EditInPlace(caseDlg.m_data, ours);
+            log->component->simulateEdit();
+            std::filesystem::remove(name);
+            std::filesystem::create_symlink(other, name);
+            SendMessage(Item(caseDlg, IDC_SAVE), BM_CLICK, 0, 0);
+            modified = log->component->modified();
+            if (c.answer == IDYES) {
+                EditInPlace(caseDlg.m_data, ours + " again");
+                SendMessage(Item(caseDlg, IDC_SAVE), BM_CLICK, 0, 0); // the file it wrote
+            }
+        });
+        ASSERT_EQ(script.records().size(), 2u) << "one question, at the first Save only";
+        const afx::PromptRecord& question = script.records()[1];
+        EXPECT_EQ(question.text, name + " now leads to " + other +
+                                     ", another file than the one that was loaded. Overwrite "
+                                     "that file?");
+        EXPECT_EQ(question.style, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2));
+        EXPECT_EQ(ReadAll(other), c.answer == IDYES ? ours + " again" : "another file");
+        EXPECT_EQ(modified, c.answer == IDNO);
+        if (c.loadedThroughLink) {
+            EXPECT_EQ(ReadAll(loaded), "loaded");
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(name));
+        EXPECT_TRUE(script.errors().empty());
+    }
+}
+
 TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) {
     const std::string path = folder.file("data.bin");
     const std::string theirs = "theirs";
@@ -589,7 +660,7 @@ TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) 
         bool modified = false;
         const INT_PTR result = testsupport::RunModal(caseDlg, [&] {
             SendMessage(Item(caseDlg, IDC_LOAD), BM_CLICK, 0, 0);
-            caseDlg.m_data.CreateOneDim(VT_UI1, static_cast<DWORD>(ours.size()), ours.data());
+            EditInPlace(caseDlg.m_data, ours);
             log->component->simulateEdit();
             switch (c.change) {
             case Change::rewritten:
