@@ -1,5 +1,7 @@
 #include "bytegrid/gui/ChangeQuestion.h"
 
+#include "platform/win/ActivationSync.h"
+
 #include <QMessageBox>
 #include <QWidget>
 
@@ -15,6 +17,7 @@ bool askInBox(QWidget* owner, const QString& question) {
     if (owner) {
         // Where no window manager hands the focus back, the keys would go nowhere.
         owner->window()->activateWindow();
+        win::FollowWindowSystemActivation(owner->window());
         owner->setFocus(Qt::OtherFocusReason);
     }
     return yes;

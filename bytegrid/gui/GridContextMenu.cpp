@@ -1,6 +1,7 @@
 #include "bytegrid/gui/GridContextMenu.h"
 
 #include "bytegrid/gui/CopyAsMenu.h"
+#include "bytegrid/gui/KeyTable.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -26,53 +27,50 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         });
         return action;
     };
-    add("&Undo", QKeySequence(Qt::CTRL | Qt::Key_Z), session.canUndo(),
-        [&session] { (void)session.undo(); });
-    add("&Redo", QKeySequence(Qt::CTRL | Qt::Key_Y), session.canRedo(),
-        [&session] { (void)session.redo(); });
+    add("&Undo", keyFor("undo"), session.canUndo(), [&session] { (void)session.undo(); });
+    add("&Redo", keyFor("redo"), session.canRedo(), [&session] { (void)session.redo(); });
     menu->addSeparator();
-    add("Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), editable && selected,
+    add("Cu&t", keyFor("cut"), editable && selected,
         [&clipboard] { (void)clipboard.cut(Format::Auto); });
     add("&Copy as Hex", {}, selected, [&clipboard] { (void)clipboard.copy(Format::Hex); });
     add("Copy as Te&xt", {}, selected, [&clipboard] { (void)clipboard.copy(Format::Text); });
     addCopyAsMenu(*menu, session, after);
     const bool pasteable = editable && clipboard.canPaste();
-    add("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), pasteable,
+    add("&Paste", keyFor("paste"), pasteable,
         [&clipboard] { (void)clipboard.paste(Format::Auto); });
     add("Paste as &Hex", {}, pasteable, [&clipboard] { (void)clipboard.paste(Format::Hex); });
     add("Paste as T&ext", {}, pasteable, [&clipboard] { (void)clipboard.paste(Format::Text); });
-    add("&Delete", QKeySequence(Qt::Key_Delete), editable && selected,
+    add("&Delete", keyFor("delete"), editable && selected,
         [&session] { (void)session.eraseSelection(); });
     menu->addSeparator();
     const bool searchable = search.canSearch();
-    add("&Find...", QKeySequence(Qt::CTRL | Qt::Key_F), searchable,
-        [&search] { (void)search.find(); });
-    add("Find &Next", QKeySequence(Qt::Key_F3), searchable, [&search] { (void)search.findNext(); });
-    add("Find &Previous", QKeySequence(Qt::SHIFT | Qt::Key_F3), searchable,
+    add("&Find...", keyFor("find"), searchable, [&search] { (void)search.find(); });
+    add("Find &Next", keyFor("findNext"), searchable, [&search] { (void)search.findNext(); });
+    add("Find &Previous", keyFor("findPrevious"), searchable,
         [&search] { (void)search.findPrevious(); });
-    add("&Go To...", QKeySequence(Qt::CTRL | Qt::Key_G), session.document().hasBuffer(),
+    add("&Go To...", keyFor("goTo"), session.document().hasBuffer(),
         [&search] { (void)search.goTo(); });
     if (tools.replace) {
-        add("&Replace...", QKeySequence(Qt::CTRL | Qt::Key_H), searchable && editable,
-            tools.replace);
+        add("&Replace...", keyFor("replace"), searchable && editable, tools.replace);
     }
     if (tools.inspector) {
-        add("Value &inspector", QKeySequence(Qt::CTRL | Qt::Key_I), true, tools.inspector);
+        add("Value &inspector", keyFor("inspector"), true, tools.inspector);
     }
     if (tools.checksums) {
-        add("Chec&ksums...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_K),
-            session.document().hasBuffer(), tools.checksums);
+        add("Chec&ksums...", keyFor("checksums"), session.document().hasBuffer(), tools.checksums);
     }
     if (tools.byteOperation) {
-        add("&Byte operation...", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), editable,
-            tools.byteOperation);
+        add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);
+    }
+    if (tools.keys) {
+        add("Key&s...", keyFor("keys"), true, tools.keys);
     }
     menu->addSeparator();
-    add("Select &All", QKeySequence(Qt::CTRL | Qt::Key_A), session.document().hasBuffer(),
+    add("Select &All", keyFor("selectAll"), session.document().hasBuffer(),
         [&session] { session.selectAll(); });
-    // Both keys are named: a screen reader takes Insert for itself.
-    QAction* insert = add("&Insert Mode\tIns, Ctrl+Shift+I", {}, !session.readOnly(),
-                          [&session] { session.toggleInsertMode(); });
+    // Both keys are named: a screen reader takes Insert for itself, so no one is the shortcut.
+    QAction* insert = add("&Insert Mode\t" + keysTextOf(*keyEntry("insertMode")), {},
+                          !session.readOnly(), [&session] { session.toggleInsertMode(); });
     insert->setCheckable(true);
     insert->setChecked(session.insertMode());
     return menu;

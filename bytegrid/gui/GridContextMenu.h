@@ -21,6 +21,7 @@ struct ToolWindows {
     std::function<void()> replace;
     std::function<void()> checksums;
     std::function<void()> byteOperation;
+    std::function<void()> keys;
 };
 
 // after runs once a command has been carried out, for the view to show the new state.

@@ -8,10 +8,12 @@
 #include "bytegrid/gui/CursorCell.h"
 #include "bytegrid/gui/GridContextMenu.h"
 #include "bytegrid/gui/GridPainter.h"
+#include "bytegrid/gui/KeysWindow.h"
 #include "bytegrid/gui/Navigator.h"
 #include "bytegrid/gui/ToolKeys.h"
 #include "bytegrid/gui/UndoController.h"
 #include "bytegrid/gui/ValueEditor.h"
+#include "platform/win/ActivationSync.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -29,6 +31,7 @@
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStyle>
+#include <QTableWidget>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -100,6 +103,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
               const QString text = dialog.textValue();
               // Where no window manager hands the focus back, the keys would go nowhere.
               window()->activateWindow();
+              win::FollowWindowSystemActivation(window());
               setFocus(Qt::OtherFocusReason);
               return ok ? std::optional(text) : std::nullopt;
           },
@@ -118,6 +122,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     m_statusRow = new StatusRow(viewport()); // owned by the viewport
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setToolTip(QString::fromLatin1(kCommandsTip));
     const auto own = [this](std::unique_ptr<KeyController> controller) {
         m_chain.push_back(controller.get());
         m_controllers.push_back(std::move(controller));
@@ -129,6 +134,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     std::vector<ToolKeys::Binding> toolKeys{
         {Qt::Key_I, Qt::ControlModifier, [this] { (void)showInspector(); }},
         {Qt::Key_H, Qt::ControlModifier, [this] { (void)showReplace(); }},
+        {Qt::Key_F1, Qt::NoModifier, [this] { (void)showKeys(); }},
         // A screen reader keeps Insert for itself: the mode has a second key.
         {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
          [this] { m_session->toggleInsertMode(); }},
@@ -152,7 +158,19 @@ GridView::~GridView() {
     m_document->setIrreversibleConsent({}); // the document may outlive the view
     delete m_inspector.data();
     delete m_replace.data();
+    delete m_keys.data();
     m_tools.reset();
+}
+
+KeysWindow& GridView::showKeys() {
+    if (!m_keys) {
+        m_keys = new KeysWindow(this, window());
+    }
+    m_keys->show();
+    m_keys->raise();
+    m_keys->activateWindow();
+    m_keys->table()->setFocus(Qt::OtherFocusReason);
+    return *m_keys;
 }
 
 ReplaceWindow& GridView::showReplace() {
@@ -613,6 +631,7 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     tools.replace = [this] { (void)showReplace(); };
     tools.checksums = [this] { (void)m_tools->showChecksums(); };
     tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
+    tools.keys = [this] { (void)showKeys(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);
 }

@@ -14,6 +14,7 @@
 #include "bytegrid/gui/ClipboardController.h"
 #include "bytegrid/gui/GridColours.h"
 #include "bytegrid/gui/KeyController.h"
+#include "bytegrid/gui/KeysWindow.h"
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
@@ -80,6 +81,11 @@ public:
     [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
     // The other tool windows: checksums, byte operations.
     [[nodiscard]] ToolSet& tools() { return *m_tools; }
+    // Opens the list of keys and commands (F1), or brings it to the front.
+    KeysWindow& showKeys();
+    [[nodiscard]] KeysWindow* keysWindow() const { return m_keys.data(); }
+    // The grid's tooltip: how to find its commands.
+    static constexpr const char* kCommandsTip = "Right-click for commands, F1 for every key";
     // The context menu for the present state, as a right click would open it.
     [[nodiscard]] std::unique_ptr<QMenu> createContextMenu();
 
@@ -158,6 +164,7 @@ private:
     // first when it goes.
     QPointer<ValueInspector> m_inspector;
     QPointer<ReplaceWindow> m_replace;
+    QPointer<KeysWindow> m_keys;
     std::unique_ptr<ToolSet> m_tools;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -45,6 +46,8 @@ private:
     void OpenOldFile();
     bool CreateNewFile();
     [[nodiscard]] bool CarryIdentity() const;
+    void ReadLateAttributes();
+    void PutLateAttributes(int fd) const;
     void MakeBackup();
     [[nodiscard]] CString RestoreFromBackup();
     void WriteNewFile(std::span<const std::byte> data);
@@ -62,6 +65,11 @@ private:
     struct stat m_oldInfo {};
     bool m_bExisted = false;
     bool m_bOldReadable = false;
+    struct LateAttribute {
+        std::string name;
+        std::vector<char> value;
+    };
+    std::vector<LateAttribute> m_late; // put on after the data (putOnAfterData)
 
     Method m_method = Method::newFile;
     UniqueFd m_hFile;         // the new file, or the device

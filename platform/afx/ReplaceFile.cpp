@@ -34,6 +34,12 @@ constexpr int kMostNameTries = 100;
 constexpr const char* kNewPrefix = ".palvane-";
 constexpr const char* kBackupPrefix = ".palvane-backup-";
 
+// Attributes that the kernel takes off a file when data are written to it: they go on after the
+// data.
+bool putOnAfterData(const std::string& name) {
+    return name == "security.capability";
+}
+
 std::string folderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".")
@@ -174,8 +180,10 @@ FileReplacement::FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting)
         Fail(errno, Op::open);
     }
 
-    if (m_bExisted)
+    if (m_bExisted) {
         OpenOldFile();
+        ReadLateAttributes();
+    }
     if (!m_bExisted || m_oldInfo.st_nlink <= 1) {
         if (CreateNewFile())
             return;
@@ -320,6 +328,33 @@ bool FileReplacement::CreateNewFile() {
     return false;
 }
 
+void FileReplacement::ReadLateAttributes() {
+    std::vector<std::string> names;
+    std::vector<char> value;
+    if (!listAttributes(m_hOld.get(), names))
+        return;
+    for (const std::string& name : names) {
+        if (putOnAfterData(name) && readAttribute(m_hOld.get(), name, value))
+            m_late.push_back(LateAttribute{name, value});
+    }
+}
+
+void FileReplacement::PutLateAttributes(int fd) const {
+    // A write by a program without the right to keep them also clears the set-id bits.
+    if ((m_oldInfo.st_mode & 06000) != 0 && ::fchmod(fd, m_oldInfo.st_mode & 07777) != 0)
+        Fail(errno, Op::save);
+    for (const LateAttribute& attribute : m_late) {
+        if (::fsetxattr(fd, attribute.name.c_str(), attribute.value.data(), attribute.value.size(),
+                        0) != 0) {
+            const int error = errno;
+            CString reason;
+            reason.Format("its attribute %s cannot be given back: %s", attribute.name.c_str(),
+                          std::strerror(error));
+            Fail(error, Op::save, reason);
+        }
+    }
+}
+
 bool FileReplacement::CarryIdentity() const {
     const int to = m_hFile.get();
     const int from = m_hOld.get();
@@ -338,6 +373,8 @@ bool FileReplacement::CarryIdentity() const {
     if (!listAttributes(from, names))
         return false;
     for (const std::string& name : names) {
+        if (putOnAfterData(name))
+            continue; // ReadLateAttributes kept it for PutLateAttributes
         if (!readAttribute(from, name, value) ||
             ::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0)
             return false;
@@ -399,6 +436,11 @@ CString FileReplacement::RestoreFromBackup() {
         copyContent(backup.get(), m_hOld.get(), m_oldInfo.st_size, backupPath, m_strFileName);
         if (::ftruncate(m_hOld.get(), m_oldInfo.st_size) != 0)
             afx::detail::ThrowFileError(errno, m_strFileName, Op::setLength);
+        try {
+            PutLateAttributes(m_hOld.get());
+        } catch (const CFileException&) {
+            // The content is back; the message is about the write that failed.
+        }
         afx::detail::SyncFile(m_hOld.get(), m_strFileName);
         m_bTouched = false;
         return {};
@@ -484,6 +526,7 @@ void FileReplacement::Commit() {
         m_bCommitted = true;
         return;
     case Method::newFile:
+        PutLateAttributes(m_hFile.get());
         afx::detail::SyncFile(m_hFile.get(), m_strFileName);
         LinkIn();
         Rename();
@@ -496,6 +539,7 @@ void FileReplacement::Commit() {
             m_bTouched = true;
             if (::ftruncate(m_hOld.get(), m_nWritten) != 0)
                 Fail(errno, Op::setLength);
+            PutLateAttributes(m_hOld.get());
             afx::detail::SyncFile(m_hOld.get(), m_strFileName);
         } catch (CFileException& e) {
             const CString failed = RestoreFromBackup();

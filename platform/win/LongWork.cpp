@@ -1,5 +1,7 @@
 #include "platform/win/LongWork.h"
 
+#include "platform/win/ActivationSync.h"
+
 #include <QApplication>
 #include <QCursor>
 #include <QProgressDialog>
@@ -39,6 +41,7 @@ LongWork::~LongWork() {
         // Nothing else hands the activation back on a desktop without a window manager.
         if (m_owner && m_owner->isVisible()) {
             m_owner->activateWindow();
+            FollowWindowSystemActivation(m_owner);
         }
     }
     QApplication::restoreOverrideCursor();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -496,4 +497,25 @@ TEST(SaveCoreDeathTest, ASaveEndsWellWhereNoThreadCanStart) {
             ::_exit(message.empty() && ReadFile(path) == "new" ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(SaveCore, CapabilitiesSurviveTheNewContent) {
+    if (::geteuid() != 0 || std::system("command -v setcap getcap >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "needs root and setcap/getcap";
+    for (const bool hardLinked : {false, true}) {
+        SCOPED_TRACE(hardLinked ? "written in place behind a backup" : "a new file");
+        TempFolder folder;
+        const std::string path = folder.file("tool");
+        WriteFile(path, kOld);
+        ASSERT_EQ(::chmod(path.c_str(), 0755), 0);
+        if (hardLinked)
+            fs::create_hard_link(path, folder.file("other"));
+        if (std::system(("setcap cap_net_raw+ep " + path).c_str()) != 0)
+            GTEST_SKIP() << "this file system takes no capabilities";
+        EXPECT_EQ(Save(path, Pattern(100000)), "");
+        EXPECT_EQ(ReadFile(path), Pattern(100000));
+        const std::string shown = folder.file("shown");
+        ASSERT_EQ(std::system(("getcap " + path + " > " + shown).c_str()), 0);
+        EXPECT_NE(ReadFile(shown).find("cap_net_raw"), std::string::npos) << ReadFile(shown);
+    }
 }

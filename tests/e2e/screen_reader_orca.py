@@ -172,6 +172,13 @@ try:
     keys("4")
     expect("4A", what="the typed digit's new value")
 
+    step("Go To")
+    keys("ctrl+g")
+    expect(lambda s: s.startswith("Go To") or "text" in s, 20, "the Go To prompt")
+    type_text("2")
+    keys("Return")
+    expect("90, 2", what="the place Go To went to")
+
     step("Replace All")
     keys("ctrl+h")
     rid = window_id("Replace")
