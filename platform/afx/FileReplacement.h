@@ -52,6 +52,9 @@ private:
     [[nodiscard]] CString RestoreFromBackup();
     void WriteNewFile(std::span<const std::byte> data);
     void LinkIn();
+    // Names an unnamed file, or renames a file, under a free name with the prefix; returns it.
+    [[nodiscard]] std::string LinkUnnamed(int fd, const char* prefix) const;
+    [[nodiscard]] std::string RenameNoReplace(const std::string& from, const char* prefix) const;
     void Rename();
     [[nodiscard]] std::optional<FileVersion> VersionNow() const;
 

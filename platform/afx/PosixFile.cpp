@@ -4,10 +4,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -33,6 +38,85 @@ constexpr std::size_t kParallelFrom = std::size_t{16} << 20;
 constexpr unsigned kMostThreads = 16;
 
 constexpr int kPollMilliseconds = 100;
+
+// Reader threads kept for the process's life, so that every piece of a Load is read by the
+// same readers: started for each call, each reader waited about 14 ms on the address-space lock
+// behind the other readers' page faults before it read at all, so a 0.1 s piece never had all
+// of them running. They are started the first time that many are wanted.
+class ReaderPool {
+public:
+    static ReaderPool& instance() {
+        static ReaderPool pool;
+        return pool;
+    }
+    ReaderPool(const ReaderPool&) = delete;
+    ReaderPool& operator=(const ReaderPool&) = delete;
+    ~ReaderPool() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_ending = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& reader : m_readers)
+            reader.join();
+    }
+
+    // Runs task on n readers at once beside the calling thread, which runs it too, and returns
+    // once every one of them is done (fewer readers when no more threads can be had).
+    void runBeside(unsigned n, const std::function<void()>& task) {
+        struct Ended {
+            std::mutex mutex;
+            std::condition_variable changed;
+            unsigned count = 0;
+        };
+        const auto ended = std::make_shared<Ended>();
+        unsigned started = 0;
+        {
+            const std::lock_guard lock(m_mutex);
+            try {
+                while (m_readers.size() < n)
+                    m_readers.emplace_back([this] { loop(); });
+            } catch (const std::system_error&) {
+            }
+            started = std::min<unsigned>(n, static_cast<unsigned>(m_readers.size()));
+            for (unsigned i = 0; i < started; ++i) {
+                m_tasks.emplace_back([&task, ended] {
+                    task();
+                    const std::lock_guard done(ended->mutex);
+                    ++ended->count;
+                    ended->changed.notify_one();
+                });
+            }
+        }
+        m_wake.notify_all();
+        task();
+        std::unique_lock lock(ended->mutex);
+        ended->changed.wait(lock, [&] { return ended->count == started; });
+    }
+
+private:
+    ReaderPool() = default;
+
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_ending || !m_tasks.empty(); });
+            if (m_ending)
+                return;
+            const std::function<void()> task = std::move(m_tasks.front());
+            m_tasks.pop_front();
+            lock.unlock();
+            task();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    std::vector<std::thread> m_readers;
+    bool m_ending = false;
+};
 
 // While it lives, a SIGPIPE raised by this thread's writes stays pending instead of ending the
 // process, and is discarded afterwards unless it was pending before.
@@ -209,13 +293,7 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
 
     const unsigned threads =
         static_cast<unsigned>(std::min<std::size_t>({std::max(how.threads, 1u), pieces}));
-    {
-        std::vector<std::jthread> workers;
-        workers.reserve(threads - 1);
-        for (unsigned t = 1; t < threads; ++t)
-            workers.emplace_back(work);
-        work();
-    }
+    ReaderPool::instance().runBeside(threads - 1, work);
     if (failure)
         std::rethrow_exception(failure);
     return complete.load();

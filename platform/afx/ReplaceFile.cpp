@@ -33,6 +33,8 @@ constexpr int kMostNameTries = 100;
 
 constexpr const char* kNewPrefix = ".palvane-";
 constexpr const char* kBackupPrefix = ".palvane-backup-";
+// A backup being written where no unnamed file can be made: not a backup yet.
+constexpr const char* kPartialPrefix = ".palvane-partial-";
 
 // Attributes that the kernel takes off a file when data are written to it: they go on after the
 // data.
@@ -138,6 +140,17 @@ void copyContent(int from, int to, off_t count, const CString& fromName, const C
             done += static_cast<off_t>(got);
         }
     }
+}
+
+// What went wrong, without the name of the file it went wrong on.
+CString reasonOf(const CException& e) {
+    if (const auto* file = dynamic_cast<const CFileException*>(&e)) {
+        if (!file->m_strReason.IsEmpty())
+            return file->m_strReason;
+        if (file->m_lOsError > 0)
+            return CString(std::strerror(static_cast<int>(file->m_lOsError)));
+    }
+    return e.GetErrorText();
 }
 
 // The reason an exception gives, with more said after it.
@@ -396,34 +409,92 @@ void FileReplacement::MakeBackup() {
         Fail(EACCES, Op::open,
              "it must be written in place behind a backup copy, and it cannot be read");
     m_method = Method::behindBackup;
+    // The backup gets its name only once it holds the whole old content on disk, so that a
+    // crash never leaves a named backup that is cut: unnamed until then (O_TMPFILE), else under
+    // a name that says it is not a backup yet.
     UniqueFd backup;
-    int error = 0;
-    for (int tries = 0; !backup && tries < kMostNameTries; ++tries) {
-        const std::string name = randomName(kBackupPrefix);
-        backup.reset(afx::detail::OpenRetrying(m_hFolder.get(), name.c_str(),
+    std::string partial;
+    int error = EOPNOTSUPP;
+    if (procAvailable()) {
+        backup.reset(
+            afx::detail::OpenRetrying(m_hFolder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+        error = errno;
+    }
+    for (int tries = 0;
+         !backup &&
+         (error == EOPNOTSUPP || error == EISDIR || error == EINVAL || error == EEXIST) &&
+         tries < kMostNameTries;
+         ++tries) {
+        partial = randomName(kPartialPrefix);
+        backup.reset(afx::detail::OpenRetrying(m_hFolder.get(), partial.c_str(),
                                                O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0600));
         error = errno;
-        if (backup)
-            m_strBackup = name;
-        else if (error != EEXIST)
-            break;
+        if (!backup)
+            partial.clear();
     }
     if (!backup) {
         CString reason;
-        reason.Format("cannot create a backup copy in the folder %s: %s", m_strFolder.c_str(),
-                      std::strerror(error));
-        Fail(error, Op::open, reason);
+        reason.Format("its old content cannot be kept aside first: cannot create a file in the "
+                      "folder %s: %s",
+                      m_strFolder.c_str(), std::strerror(error));
+        Fail(error, Op::save, reason);
     }
-    const CString backupPath = CString((m_strFolder + "/" + m_strBackup).c_str());
     try {
-        copyContent(m_hOld.get(), backup.get(), m_oldInfo.st_size, m_strFileName, backupPath);
-        afx::detail::SyncFile(backup.get(), backupPath);
+        const CString aside = CString(m_strFolder.c_str());
+        copyContent(m_hOld.get(), backup.get(), m_oldInfo.st_size, m_strFileName, aside);
+        afx::detail::SyncFile(backup.get(), aside);
+        m_strBackup = partial.empty() ? LinkUnnamed(backup.get(), kBackupPrefix)
+                                      : RenameNoReplace(partial, kBackupPrefix);
+        partial.clear();
         afx::detail::SyncFolder(m_hFolder.get(), m_strFolder.c_str());
-    } catch (...) {
-        ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
+    } catch (CFileException& e) {
+        if (!partial.empty())
+            ::unlinkat(m_hFolder.get(), partial.c_str(), 0);
+        if (!m_strBackup.empty())
+            ::unlinkat(m_hFolder.get(), m_strBackup.c_str(), 0);
         m_strBackup.clear();
-        throw;
+        // Said of the user's file: the copy is only where its old content would have gone.
+        CString reason;
+        reason.Format("its old content cannot be kept aside first: %s", reasonOf(e).GetString());
+        Fail(static_cast<int>(e.m_lOsError > 0 ? e.m_lOsError : EIO), Op::save, reason);
     }
+}
+
+std::string FileReplacement::LinkUnnamed(int fd, const char* prefix) const {
+    // AT_EMPTY_PATH would need a capability that ordinary users lack; the descriptor's entry
+    // in /proc does not.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int tries = 0; tries < kMostNameTries; ++tries) {
+        std::string name = randomName(prefix);
+        if (::linkat(AT_FDCWD, self.c_str(), m_hFolder.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    CString reason;
+    reason.Format("cannot create a file in the folder %s: %s", m_strFolder.c_str(),
+                  std::strerror(error));
+    Fail(error, Op::save, reason);
+}
+
+std::string FileReplacement::RenameNoReplace(const std::string& from, const char* prefix) const {
+    for (int tries = 0; tries < kMostNameTries; ++tries) {
+        std::string name = randomName(prefix);
+        if (::renameat2(m_hFolder.get(), from.c_str(), m_hFolder.get(), name.c_str(),
+                        RENAME_NOREPLACE) == 0)
+            return name;
+        if (errno == EINVAL && ::faccessat(m_hFolder.get(), name.c_str(), F_OK, 0) != 0 &&
+            ::renameat(m_hFolder.get(), from.c_str(), m_hFolder.get(), name.c_str()) == 0)
+            return name; // no RENAME_NOREPLACE here, and the name was free
+        if (errno != EEXIST)
+            break;
+    }
+    const int error = errno;
+    CString reason;
+    reason.Format("cannot name a file in the folder %s: %s", m_strFolder.c_str(),
+                  std::strerror(error));
+    Fail(error, Op::save, reason);
 }
 
 CString FileReplacement::RestoreFromBackup() {
@@ -446,8 +517,9 @@ CString FileReplacement::RestoreFromBackup() {
         return {};
     } catch (const CException& e) {
         CString text;
-        text.Format("; putting the old content back failed too (%s): it is kept in %s",
-                    e.GetErrorText().GetString(), backupPath.GetString());
+        text.Format("; putting the old content back failed too (%s): the old content is kept "
+                    "in %s",
+                    reasonOf(e).GetString(), backupPath.GetString());
         return text;
     }
 }
@@ -559,25 +631,8 @@ void FileReplacement::Commit() {
 void FileReplacement::LinkIn() {
     if (!m_bUnnamed)
         return;
-    // AT_EMPTY_PATH would need a capability that ordinary users lack; the descriptor's entry
-    // in /proc does not.
-    const std::string self = "/proc/self/fd/" + std::to_string(m_hFile.get());
-    for (int tries = 0; tries < kMostNameTries; ++tries) {
-        const std::string name = randomName(kNewPrefix);
-        if (::linkat(AT_FDCWD, self.c_str(), m_hFolder.get(), name.c_str(), AT_SYMLINK_FOLLOW) ==
-            0) {
-            m_strNewName = name;
-            m_bUnnamed = false;
-            return;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    const int error = errno;
-    CString reason;
-    reason.Format("cannot create a file in the folder %s: %s", m_strFolder.c_str(),
-                  std::strerror(error));
-    Fail(error, Op::save, reason);
+    m_strNewName = LinkUnnamed(m_hFile.get(), kNewPrefix);
+    m_bUnnamed = false;
 }
 
 void FileReplacement::Rename() {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -264,6 +265,21 @@ TEST(SaveCore, RealFaults) {
              EXPECT_EQ(ReadFile(folder + "/target.bin"), kOld);
              EXPECT_EQ(ReadFile(folder + "/other.bin"), kOld);
          }},
+        {"a hard-linked target too large for its backup",
+         [&](const std::string& folder, std::string&) {
+             WriteFile(folder + "/target.bin", Pattern(64 * 1024));
+             fs::create_hard_link(folder + "/target.bin", folder + "/other.bin");
+             limit = std::make_unique<testsupport::FileSizeLimit>(4096);
+             return folder + "/target.bin";
+         },
+         "new",
+         {},
+         "its old content cannot be kept aside first: File too large",
+         ".",
+         {"other.bin", "target.bin"},
+         [](const std::string& folder, const std::string&) {
+             EXPECT_EQ(ReadFile(folder + "/target.bin"), Pattern(64 * 1024));
+         }},
         {"a target with a user attribute and an ACL",
          [&](const std::string& folder, std::string& skip) {
              std::string path = plainTarget(folder, skip);
@@ -517,5 +533,32 @@ TEST(SaveCore, CapabilitiesSurviveTheNewContent) {
         const std::string shown = folder.file("shown");
         ASSERT_EQ(std::system(("getcap " + path + " > " + shown).c_str()), 0);
         EXPECT_NE(ReadFile(shown).find("cap_net_raw"), std::string::npos) << ReadFile(shown);
+    }
+}
+
+TEST(SaveCore, ABackupCarriesItsNameOnlyOnceComplete) {
+    // A Save behind a backup, killed by the kernel (SIGXFSZ at a file-size limit) while it copies
+    // the old content aside: whatever backup has a name holds all of it.
+    TempFolder folder;
+    const std::string path = folder.file("target.bin");
+    const std::string old = Pattern(std::size_t{1} << 20);
+    WriteFile(path, old);
+    fs::create_hard_link(path, folder.file("other.bin"));
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit limit{256 * 1024, 256 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        (void)Save(path, "new");
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was not cut";
+    EXPECT_EQ(ReadFile(path), old);
+    for (const std::string& name : Entries(folder.path().string())) {
+        if (name.starts_with(".palvane-backup-")) {
+            EXPECT_TRUE(ReadFile(folder.file(name)) == old) << name << " is incomplete";
+        }
     }
 }
