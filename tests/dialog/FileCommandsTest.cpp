@@ -8,6 +8,7 @@
 #include "afx/TempFolder.h"
 #include "dialog/DemoDlg.h"
 #include "platform/afx/PromptSeam.h"
+#include "platform/afx/SessionEnd.h"
 #include "support/PressProgressButton.h"
 
 #include <gtest/gtest.h>
@@ -794,4 +795,59 @@ TEST_F(FileCommands, LaterLoadsAndNewsLeaveTheOptionControlsAlone) {
         EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
         EXPECT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_DWORD)));
     });
+}
+
+// The session's end, through the class library's seam: a logout asks as Exit does (Cancel keeps
+// the session), and an ending signal finds the dialog's unsaved buffer and its name and keeps it
+// in NAME.save, the file itself untouched; without changes there is nothing to keep.
+TEST_F(FileCommands, TheSessionsEndAsksOrKeepsTheUnsavedBuffer) {
+    const std::string path = folder.file("data.bin");
+    WriteAll(path, "abc");
+    struct Case {
+        const char* name;
+        bool modified;
+        int answer;    // to the question; 0: none is asked
+        BOOL proceeds; // the reply to the session
+        const char* content;
+    };
+    const std::vector<Case> cases = {
+        {"unmodified", false, 0, TRUE, "abc"},
+        {"No", true, IDNO, TRUE, "abc"},
+        {"Yes", true, IDYES, TRUE, "xyz"},
+        {"Cancel", true, IDCANCEL, FALSE, "abc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll(path, "abc");
+        std::filesystem::remove(path + ".save");
+        CDemoDlg endDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.choose(path.c_str());
+        if (c.answer != 0) {
+            script.button(c.answer);
+        }
+        (void)testsupport::RunModal(endDlg, [&] {
+            SendMessage(Item(endDlg, IDC_LOAD), BM_CLICK, 0, 0);
+            endDlg.m_data.CreateOneDim(VT_UI1, 3, "xyz");
+            if (c.modified) {
+                log->component->simulateEdit();
+            }
+            EXPECT_EQ(endDlg.OnQueryEndSession(), c.proceeds);
+            CString name;
+            COleSafeArray* unsaved = endDlg.GetUnsavedBuffer(name);
+            // What a signal would find now: the changes that the question left unsaved.
+            EXPECT_EQ(unsaved != nullptr, c.modified && c.answer != IDYES);
+            if (unsaved) {
+                EXPECT_EQ(unsaved, &endDlg.m_data);
+                EXPECT_STREQ(name, path.c_str());
+                EXPECT_EQ(afx::detail::RescueBuffer(*unsaved, name, ""), path + ".save");
+                EXPECT_EQ(ReadAll(path + ".save"), "xyz");
+                EXPECT_EQ(ReadAll(path), "abc") << "the file itself is not touched";
+            }
+        });
+        EXPECT_EQ(ReadAll(path), c.content);
+        EXPECT_EQ(script.records().size() > 1, c.answer != 0);
+        EXPECT_TRUE(script.errors().empty());
+    }
 }
