@@ -41,6 +41,7 @@ public:
     std::uint64_t historyState = 0;
     std::string unit; // the unit at the cursor
     std::string message;
+    std::uint64_t messagesGiven = 0;
 };
 
 SpokenState* stateOf(GridView* view) {
@@ -289,7 +290,10 @@ void AnnounceGridChange(GridView* view, GridChange change) {
     const std::string& message = session.message();
 
     std::vector<std::string> parts;
-    if (!message.empty() && (change == GridChange::Command || message != last->message)) {
+    // A message given again (the same refusal twice) is said again; one left from an earlier
+    // command is not.
+    if (!message.empty() && (session.messagesGiven() != last->messagesGiven ||
+                             (change == GridChange::State && message != last->message))) {
         std::string said = message;
         said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
         parts.push_back(said);
@@ -323,6 +327,7 @@ void AnnounceGridChange(GridView* view, GridChange change) {
     last->historyState = historyState;
     last->unit = unit;
     last->message = message;
+    last->messagesGiven = session.messagesGiven();
     if (parts.empty()) {
         return;
     }
