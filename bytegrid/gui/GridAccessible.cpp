@@ -304,9 +304,13 @@ void AnnounceGridChange(GridView* view, GridChange change) {
         }
         const bool edited = length != last->length || historyState != last->historyState ||
                             spokenUnit(document, layout, last->cursor.offset, upper) != last->unit;
-        const bool typedOn =
-            cursor.offset >= last->cursor.offset &&
-            cursor.offset - last->cursor.offset <= static_cast<std::uint64_t>(layout.unitBytes());
+        // Typing moves the cursor on by a digit or a byte; an undo that takes it back is no
+        // typing.
+        const bool movedOn =
+            cursor.offset > last->cursor.offset ||
+            (cursor.offset == last->cursor.offset && cursor.nibble > last->cursor.nibble);
+        const bool typedOn = movedOn && cursor.offset - last->cursor.offset <=
+                                            static_cast<std::uint64_t>(layout.unitBytes());
         if (edited && typedOn && !selection) {
             // Typing: the unit it changed, which the cursor may have left.
             const std::string now = spokenUnit(document, layout, last->cursor.offset, upper);
