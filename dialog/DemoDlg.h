@@ -28,6 +28,8 @@ public:
     BOOL SaveModified();
     // Saves the buffer, asking for a name for a new one; FALSE when the user cancelled.
     BOOL SaveFile();
+    COleSafeArray* GetUnsavedBuffer(CString& strFileName) override;
+    BOOL OnQueryEndSession() override;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

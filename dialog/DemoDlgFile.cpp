@@ -148,6 +148,19 @@ void CDemoDlg::OnExit() {
     OnOK();
 }
 
+// The session is ending: the same question as Exit, whose Cancel keeps the session.
+BOOL CDemoDlg::OnQueryEndSession() {
+    return SaveModified();
+}
+
+// The program is ended from outside: the buffer is kept when it has changes.
+COleSafeArray* CDemoDlg::GetUnsavedBuffer(CString& strFileName) {
+    if (SafeArrayGetDim(m_data.parray) == 0 || !m_ctlGrid.GetModified())
+        return NULL;
+    strFileName = m_strFileName;
+    return &m_data;
+}
+
 void CDemoDlg::OnCancel() {
     if (!SaveModified())
         return;

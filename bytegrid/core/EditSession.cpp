@@ -66,7 +66,7 @@ void EditSession::begin() {
 }
 
 bool EditSession::refuse(const std::string& message) {
-    m_message = message;
+    report(message);
     return false;
 }
 
@@ -89,9 +89,9 @@ void EditSession::afterEdit() {
     m_layout->setDataLength(m_document->length());
     if (!m_document->lastEditKept()) {
         const std::uint64_t budget = m_document->historyBudget();
-        m_message = "this change cannot be undone: it is larger than the undo memory of " +
-                    (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MiB"
-                                          : std::to_string(budget) + " bytes");
+        report("this change cannot be undone: it is larger than the undo memory of " +
+               (budget >= (1u << 20) ? std::to_string(budget >> 20) + " MiB"
+                                     : std::to_string(budget) + " bytes"));
     }
 }
 

@@ -59,6 +59,8 @@ public:
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     void setReadOnly(bool readOnly);
     [[nodiscard]] const std::string& message() const { return m_message; }
+    // Counts the messages given, so that one given again with the same text is told apart.
+    [[nodiscard]] std::uint64_t messagesGiven() const { return m_messagesGiven; }
     [[nodiscard]] const Document& document() const { return *m_document; }
     [[nodiscard]] const Layout& layout() const { return *m_layout; }
 
@@ -99,7 +101,10 @@ public:
     [[nodiscard]] Expected<std::vector<std::byte>>
     selectedBytes(std::uint64_t limit = kMaxCopyBytes) const;
     // Says why something outside the session failed (the clipboard), until the next command.
-    void report(std::string message) { m_message = std::move(message); }
+    void report(std::string message) {
+        m_message = std::move(message);
+        ++m_messagesGiven;
+    }
 
     // The steps of commands that sessions over this one (search and replace) are made of, so
     // that theirs behave as this session's own do.
@@ -131,6 +136,7 @@ private:
     bool m_insertMode = false;
     bool m_readOnly = false;
     std::string m_message;
+    std::uint64_t m_messagesGiven = 0;
     std::uint64_t m_generation = 0;
 };
 

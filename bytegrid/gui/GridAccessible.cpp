@@ -41,6 +41,7 @@ public:
     std::uint64_t historyState = 0;
     std::string unit; // the unit at the cursor
     std::string message;
+    std::uint64_t messagesGiven = 0;
 };
 
 SpokenState* stateOf(GridView* view) {
@@ -289,7 +290,10 @@ void AnnounceGridChange(GridView* view, GridChange change) {
     const std::string& message = session.message();
 
     std::vector<std::string> parts;
-    if (!message.empty() && (change == GridChange::Command || message != last->message)) {
+    // A message given again (the same refusal twice) is said again; one left from an earlier
+    // command is not.
+    if (!message.empty() && (session.messagesGiven() != last->messagesGiven ||
+                             (change == GridChange::State && message != last->message))) {
         std::string said = message;
         said[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(said[0])));
         parts.push_back(said);
@@ -300,9 +304,13 @@ void AnnounceGridChange(GridView* view, GridChange change) {
         }
         const bool edited = length != last->length || historyState != last->historyState ||
                             spokenUnit(document, layout, last->cursor.offset, upper) != last->unit;
-        const bool typedOn =
-            cursor.offset >= last->cursor.offset &&
-            cursor.offset - last->cursor.offset <= static_cast<std::uint64_t>(layout.unitBytes());
+        // Typing moves the cursor on by a digit or a byte; an undo that takes it back is no
+        // typing.
+        const bool movedOn =
+            cursor.offset > last->cursor.offset ||
+            (cursor.offset == last->cursor.offset && cursor.nibble > last->cursor.nibble);
+        const bool typedOn = movedOn && cursor.offset - last->cursor.offset <=
+                                            static_cast<std::uint64_t>(layout.unitBytes());
         if (edited && typedOn && !selection) {
             // Typing: the unit it changed, which the cursor may have left.
             const std::string now = spokenUnit(document, layout, last->cursor.offset, upper);
@@ -323,6 +331,7 @@ void AnnounceGridChange(GridView* view, GridChange change) {
     last->historyState = historyState;
     last->unit = unit;
     last->message = message;
+    last->messagesGiven = session.messagesGiven();
     if (parts.empty()) {
         return;
     }

@@ -2,6 +2,10 @@
 
 #include "bytegrid/gui/Contrast.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+
 namespace bytegrid {
 
 namespace {
@@ -21,6 +25,50 @@ QColor mixed(const QColor& base, const QColor& tint, float share) {
 
 // A red of the kind editors mark changes with; withContrast moves it to the backgrounds.
 const QColor kChangeMark(0xC0, 0x00, 0x00);
+
+// Hue distance in degrees, 0..180.
+int hueDistance(const QColor& a, const QColor& b) {
+    const int d = std::abs(a.hsvHue() - b.hsvHue()) % 360;
+    return std::min(d, 360 - d);
+}
+
+// A mark must tell itself from the text by its hue, not only by its lightness: lightened to
+// reach a dark background, plain red turns a pink that reads as white text. So the mark keeps
+// a vivid colour (lightness within bounds, full saturation), a hue away from the text's when
+// the text has one, and the contrast against every background; red first, then the warm hues,
+// then blue and magenta.
+QColor changeMark(const QColor& text, std::initializer_list<QColor> backgrounds) {
+    constexpr int kHues[] = {0, 15, 30, 45, 200, 290};
+    constexpr int kApart = 45;
+    constexpr float kMostLight = 0.75F;
+    constexpr float kLeastLight = 0.22F;
+    const bool textHasHue = text.hsvSaturationF() >= 0.3F;
+    double darkest = 1.0;
+    for (const QColor& back : backgrounds) {
+        darkest = std::min(darkest, relativeLuminance(back));
+    }
+    const bool lighter = darkest < 0.18;
+    for (const int hue : kHues) {
+        const QColor pure = QColor::fromHsl(hue, 255, 128);
+        if (textHasHue && hueDistance(pure, text) < kApart) {
+            continue;
+        }
+        for (int i = 0; i <= 50; ++i) {
+            const float step = static_cast<float>(i) / 50;
+            const float lightness =
+                lighter ? 0.5F + (kMostLight - 0.5F) * step : 0.5F - (0.5F - kLeastLight) * step;
+            const QColor candidate = QColor::fromHslF(hue / 360.0F, 1.0F, lightness).toRgb();
+            bool readable = true;
+            for (const QColor& back : backgrounds) {
+                readable = readable && contrastRatio(candidate, back) >= kReadableContrast;
+            }
+            if (readable) {
+                return candidate;
+            }
+        }
+    }
+    return withContrast(kChangeMark, backgrounds);
+}
 
 } // namespace
 
@@ -48,7 +96,7 @@ GridColours gridColours(const QPalette& palette, QPalette::ColorGroup group,
         c.changedText = c.text;
         c.cursor = c.text;
     } else {
-        c.changedText = withContrast(kChangeMark, {c.back, c.alternateBack});
+        c.changedText = changeMark(c.text, {c.back, c.alternateBack});
         c.cursor = withContrast(c.text, {c.back, c.alternateBack});
     }
     return c;

@@ -1,5 +1,6 @@
 #include "bytegrid/gui/GridContextMenu.h"
 
+#include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/CopyAsMenu.h"
 #include "bytegrid/gui/KeyTable.h"
 
@@ -27,8 +28,16 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         });
         return action;
     };
-    add("&Undo", keyFor("undo"), session.canUndo(), [&session] { (void)session.undo(); });
-    add("&Redo", keyFor("redo"), session.canRedo(), [&session] { (void)session.redo(); });
+    add("&Undo", keyFor("undo"), session.canUndo(), [&session] {
+        if (session.undo()) {
+            Announce(QStringLiteral("Undone"));
+        }
+    });
+    add("&Redo", keyFor("redo"), session.canRedo(), [&session] {
+        if (session.redo()) {
+            Announce(QStringLiteral("Redone"));
+        }
+    });
     menu->addSeparator();
     add("Cu&t", keyFor("cut"), editable && selected,
         [&clipboard] { (void)clipboard.cut(Format::Auto); });
@@ -58,6 +67,9 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     }
     if (tools.checksums) {
         add("Chec&ksums...", keyFor("checksums"), session.document().hasBuffer(), tools.checksums);
+    }
+    if (tools.strings) {
+        add("Strin&gs...", keyFor("strings"), session.document().hasBuffer(), tools.strings);
     }
     if (tools.byteOperation) {
         add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);

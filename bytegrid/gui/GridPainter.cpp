@@ -162,6 +162,13 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
         m_painter.setClipRegion(changed, Qt::IntersectClip);
         m_painter.setPen(m_colours.changedText);
         drawText();
+        // And underlined: a mark told by more than its colour.
+        const int thickness = std::max(1, height / 16);
+        const int y = std::min(top + m_frame.ascent + thickness + 1, top + height - thickness);
+        for (const QRect& cells : changed) {
+            m_painter.fillRect(QRect(cells.left() + 1, y, cells.width() - 2, thickness),
+                               m_colours.changedText);
+        }
         m_painter.restore();
     }
     if (!selected.isEmpty()) {

@@ -3,11 +3,11 @@
 // meet the area to paint are formatted and drawn, so the cost follows the window's size.
 //
 // Styling, from the bottom up: the background, Base and AlternateBase by turns of rows; the text,
-// in its own colour where a byte was changed since the last attach or save; the selection's band
-// under the selected digits and characters, whose text takes the highlight's text colour; the
-// cursor on top, a filled cell with its digit inverted in overwrite mode and a bar at the cell's
-// left edge in insert mode, both turned into a frame while the grid lacks the focus; a frame round
-// the same byte in the other column; last the focus rectangle.
+// in its own colour and underlined where a byte was changed since the last attach or save; the
+// selection's band under the selected digits and characters, whose text takes the highlight's
+// text colour; the cursor on top, a filled cell with its digit inverted in overwrite mode and a bar
+// at the cell's left edge in insert mode, both turned into a frame while the grid lacks the focus;
+// a frame round the same byte in the other column; last the focus rectangle.
 #pragma once
 
 #include "bytegrid/core/EditSession.h"

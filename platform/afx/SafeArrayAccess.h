@@ -2,6 +2,7 @@
 // back however the scope ends, so an exception never leaves the array locked.
 #pragma once
 
+#include "platform/afx/Exceptions.h"
 #include "platform/afx/OleSafeArray.h"
 
 class COleSafeArrayAccess {

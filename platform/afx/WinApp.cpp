@@ -1,6 +1,7 @@
 #include "platform/afx/WinApp.h"
 
 #include "platform/afx/MessageBox.h"
+#include "platform/afx/SessionEnd.h"
 #include "platform/afx/Wnd.h"
 #include "platform/win/ResourceTable.h"
 
@@ -124,6 +125,7 @@ int AfxWinMain(HINSTANCE hInstance, HINSTANCE, LPTSTR lpCmdLine, int nCmdShow) {
     pApp->m_hInstance = hInstance;
     pApp->m_lpCmdLine = lpCmdLine;
     pApp->m_nCmdShow = nCmdShow;
+    afx::detail::WatchSessionEnd();
     if (!pApp->InitApplication()) {
         return -1;
     }

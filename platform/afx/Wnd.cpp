@@ -230,6 +230,14 @@ BOOL CWnd::UpdateData(BOOL bSaveAndValidate) {
 
 void CWnd::DoDataExchange(CDataExchange*) {}
 
+COleSafeArray* CWnd::GetUnsavedBuffer(CString&) {
+    return nullptr;
+}
+
+BOOL CWnd::OnQueryEndSession() {
+    return TRUE;
+}
+
 LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessage(m_hWnd, message, wParam, lParam);
 }

@@ -16,6 +16,7 @@ class CDataExchange;
 class COleControlSite;
 class COleControlContainer;
 class CFile;
+class COleSafeArray;
 struct CCreateContext; // documents and views: not part of this library
 
 // Parameter-type strings for InvokeHelper and SetProperty: one byte per argument, the VARTYPE,
@@ -68,6 +69,13 @@ public:
     // Data exchange
     BOOL UpdateData(BOOL bSaveAndValidate = TRUE);
     virtual void DoDataExchange(CDataExchange* pDX);
+
+    // Asked of the main window when the program is ended from outside (SIGTERM, SIGHUP): the
+    // buffer whose changes would be lost, and its file's name; null when nothing is unsaved.
+    virtual COleSafeArray* GetUnsavedBuffer(CString& strFileName);
+    // Asked of the main window when the desktop session ends and lets programs ask: FALSE keeps
+    // the session. By default the session may end.
+    virtual BOOL OnQueryEndSession();
 
     // Window functions
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;

@@ -2,6 +2,7 @@
 #include "platform/win/EditClass.h"
 
 #include "platform/win/Accessibility.h"
+#include "platform/win/LineEditAccessible.h"
 #include "platform/win/Window.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ EditFace* face(HWND hWnd) {
 }
 
 QWidget* createEditWidget(HWND hWnd, QWidget* parent) {
+    InstallLineEditAccessibility();
     auto* edit = new EditFace(hWnd, parent);
     edit->setFrame((hWnd->style & WS_BORDER) != 0 || (hWnd->exStyle & WS_EX_CLIENTEDGE) != 0);
     const DWORD align = hWnd->style & (ES_CENTER | ES_RIGHT);

@@ -158,3 +158,25 @@ TEST(Accessibility, AButtonsActionsSendWhatAClickSends) {
         EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));
     });
 }
+
+TEST(Accessibility, AnEditBoxGivesItsWholeTextAsOneAttributeRun) {
+    CDemoDlg dlg;
+    testsupport::RunModal(dlg, [&] {
+        SetWindowText(Item(dlg, IDC_COLUMNS), "16");
+        QAccessibleInterface* columns =
+            QAccessible::queryAccessibleInterface(Face(Item(dlg, IDC_COLUMNS)));
+        QAccessibleTextInterface* text = columns->textInterface();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(0, text->characterCount()), "16");
+        EXPECT_EQ(NameOf(columns), "Columns");
+        // A reader joins a line's runs to speak it: an empty run per character (as Qt's own
+        // line edit gives) makes it drop the last one.
+        for (int offset : {0, 1}) {
+            int start = -1, end = -1;
+            (void)text->attributes(offset, &start, &end);
+            EXPECT_EQ(start, 0) << offset;
+            EXPECT_EQ(end, 2) << offset;
+        }
+        EXPECT_TRUE(columns->state().editable);
+    });
+}

@@ -235,6 +235,10 @@ try:
     screenshot("orca-context-menu.png")
     keys("Escape")
 
+    step("the Columns box")
+    keys("Tab")
+    expect(lambda s: s in ("8", "8 selected"), 20, "the Columns box's whole value")
+
     # Read-only is right only without a buffer, before the Load.
     check(not any("read only" in s.lower() for s in spoken()[loaded_at:]),
           "\"read only\" is never said after the Load")

@@ -154,6 +154,17 @@ TEST_F(GridText, EachKeySpeaksWhatItChangedShortly) {
     }
 }
 
+TEST_F(GridText, UndoAndRedoSayWhatTheyDidAndWhere) {
+    QTest::keyClick(&view, Qt::Key_F);
+    said().clear();
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(said(), (std::vector<std::string>{"Undone", "4D, 0"}));
+    said().clear();
+    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    ASSERT_EQ(said().size(), 2u);
+    EXPECT_EQ(said()[0], "Redone");
+}
+
 TEST_F(GridText, EditableWithABufferAndOneAttributeRunPerRow) {
     EXPECT_TRUE(face->state().editable);
     EXPECT_FALSE(face->state().readOnly);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace bytegrid {
 namespace {
 
@@ -26,6 +29,16 @@ TEST(ContrastTest, RatiosOfKnownPairs) {
     EXPECT_NEAR(contrastRatio(QColor(0x76, 0x76, 0x76), Qt::white), 4.54, 0.01);
     const QColor kept(0x20, 0x20, 0x80);
     EXPECT_EQ(withContrast(kept, {Qt::white}), kept) << "already readable: unchanged";
+}
+
+// A mark differs from plain text by more than lightness: a vivid colour beside grey text, or a
+// hue well away from coloured text.
+bool TellsFromText(const QColor& mark, const QColor& text) {
+    if (text.hsvSaturationF() < 0.3F) {
+        return mark.hsvSaturationF() >= 0.45F;
+    }
+    const int d = std::abs(mark.hsvHue() - text.hsvHue()) % 360;
+    return std::min(d, 360 - d) >= 40 && mark.hsvSaturationF() >= 0.45F;
 }
 
 struct Theme {
@@ -55,6 +68,23 @@ TEST(GridColoursTest, ChangeMarksAndCursorStayReadableOnEveryTheme) {
         if (theme.base.lightness() > 60 && theme.base.red() < 0x90) {
             EXPECT_GT(c.changedText.red(), c.changedText.green() + 40) << theme.name << ": red";
         }
+        EXPECT_TRUE(TellsFromText(c.changedText, c.text)) << theme.name;
+    }
+}
+
+TEST(GridColoursTest, ChangeMarksTellThemselvesFromTheTextByHue) {
+    // The fault seen: on a dark palette red lightened to #FFC6C6, a pink read as white text.
+    EXPECT_FALSE(TellsFromText(QColor(0xFF, 0xC6, 0xC6), QColor(0xE6, 0xE6, 0xE6)));
+    // Own colours whose text is itself red take a mark of another hue.
+    for (const COLORREF back : {COLORREF{0xFFFFFF}, COLORREF{0x000000}}) {
+        Appearance own;
+        own.ownColours = true;
+        own.textColour = 0x0000C0; // red
+        own.backColour = back;
+        const GridColours c =
+            gridColours(paletteOf(Qt::white, Qt::white, Qt::black), QPalette::Active, own);
+        EXPECT_TRUE(TellsFromText(c.changedText, c.text)) << std::hex << back;
+        EXPECT_GE(contrastRatio(c.changedText, c.back), kReadableContrast) << std::hex << back;
     }
 }
 

@@ -1,0 +1,78 @@
+// What an ending signal keeps: the name the buffer goes to, and its bytes there, written by the
+// replacing save and never over the file itself.
+#include "platform/afx/SessionEnd.h"
+#include "platform/afx/OleSafeArray.h"
+#include "platform/afx/SafeArrayAccess.h"
+
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(SessionEndTest, TheChangesGoToTheFirstFreeSaveName) {
+    TempFolder folder;
+    TempFolder elsewhere;
+    const std::string file = folder.file("a.bin");
+    struct Case {
+        std::vector<std::string> taken; // in folder, before
+        CString name;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, file.c_str(), file + ".save"},
+        {{"a.bin.save"}, file.c_str(), file + ".save.1"},
+        {{"a.bin.save", "a.bin.save.1"}, file.c_str(), file + ".save.2"},
+        // A new buffer goes to the working folder given, not beside anything.
+        {{}, "noname", elsewhere.file("noname.save")},
+        {{}, "", elsewhere.file("noname.save")},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : c.taken) {
+            std::ofstream(folder.file(name)) << "x";
+        }
+        EXPECT_EQ(afx::detail::RescueNameFor(c.name, elsewhere.path().string()), c.expected)
+            << c.name.str();
+        for (const std::string& name : c.taken) {
+            std::filesystem::remove(folder.file(name));
+        }
+    }
+    // A dangling link takes its name too: the link is not followed into somewhere else.
+    std::filesystem::create_symlink(folder.file("nowhere"), folder.file("a.bin.save"));
+    EXPECT_EQ(afx::detail::RescueNameFor(file.c_str(), ""), file + ".save.1");
+}
+
+TEST(SessionEndTest, TheBufferIsWrittenWholeBesideTheUntouchedFile) {
+    TempFolder folder;
+    const std::string file = folder.file("a.bin");
+    std::ofstream(file, std::ios::binary) << "old";
+    COleSafeArray data;
+    DWORD count = 5;
+    data.Create(VT_UI1, 1, &count);
+    {
+        COleSafeArrayAccess access(data);
+        std::copy_n("\x01\x02\x00\x04\x05", 5, access.GetData());
+    }
+    const std::string saved = afx::detail::RescueBuffer(data, file.c_str(), "");
+    EXPECT_EQ(saved, file + ".save");
+    EXPECT_EQ(contentOf(saved), std::string("\x01\x02\x00\x04\x05", 5));
+    EXPECT_EQ(contentOf(file), "old");
+    EXPECT_EQ(afx::detail::RescueBuffer(data, file.c_str(), ""), file + ".save.1");
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+        EXPECT_NE(entry.path().filename().string().rfind(".palvane", 0), 0u)
+            << "left behind: " << entry.path();
+    }
+}
+
+} // namespace
