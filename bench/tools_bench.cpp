@@ -7,6 +7,7 @@
 
 #include "bytegrid/core/ByteOperation.h"
 #include "bytegrid/core/Checksums.h"
+#include "bytegrid/core/StringScan.h"
 
 #include <openssl/evp.h>
 #include <sys/resource.h>
@@ -60,7 +61,7 @@ int main(int argc, char** argv) {
     const std::span<const std::byte> bytes(reinterpret_cast<const std::byte*>(data), size);
     const double baseMiB = peakMiB();
     std::printf("%llu MiB, %u cores\n", static_cast<unsigned long long>(mib),
-                std::thread::hardware_concurrency());
+                bytegrid::searchThreads());
     std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
 
     // The limits first: each algorithm alone from plain C.
@@ -79,8 +80,12 @@ int main(int argc, char** argv) {
             slowestName = d.name;
         }
     }
+    // The best of three for the short figures, which a busy machine disturbs most.
+    const auto best = [](const std::function<void()>& f) {
+        return std::min({bench::seconds(f), bench::seconds(f), bench::seconds(f)});
+    };
     unsigned long crc = 0;
-    const double plainCrc = bench::seconds([&] { crc = crc32_z(0, data, size); });
+    const double plainCrc = best([&] { crc = crc32_z(0, data, size); });
     unsigned long adler = 0;
     const double plainAdler = bench::seconds([&] { adler = adler32_z(1, data, size); });
     if (plainCrc > slowest) {
@@ -104,10 +109,49 @@ int main(int argc, char** argv) {
            1.1);
     std::string ours;
     const double oneCrc =
-        bench::seconds([&] { ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes); });
+        best([&] { ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes); });
     report("checksums: CRC-32 / zlib's crc32_z", oneCrc, plainCrc, 1.1);
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "checksums: peak memory", peakMiB(),
                 baseMiB + 64, peakMiB() / (baseMiB + 64), 1.0);
+
+    // Strings on one core, beside a plain C scan that finds the same runs and keeps their places.
+    std::optional<bytegrid::StringScanResult> strings;
+    bytegrid::StringScanOptions allRuns; // every run, as the plain scan keeps them all
+    allRuns.mostRuns = SIZE_MAX;
+    const double ourStrings =
+        bench::seconds([&] { strings = bytegrid::scanStrings(bytes, 0, allRuns); });
+    const double stringsMiB = peakMiB();
+    std::vector<std::uint64_t> places;
+    const double plainStrings = bench::seconds([&] {
+        std::uint64_t start = 0;
+        std::uint64_t count = 0;
+        for (std::uint64_t i = 0; i < size; ++i) {
+            const unsigned char c = data[i];
+            if ((c >= 0x20 && c < 0x7F) || c == '\t') {
+                if (count++ == 0) {
+                    start = i;
+                }
+            } else {
+                if (count >= 4) {
+                    places.push_back(start);
+                }
+                count = 0;
+            }
+        }
+        if (count >= 4) {
+            places.push_back(start);
+        }
+    });
+    if (!strings || strings->runs.size() != places.size()) {
+        std::fprintf(stderr, "tools_bench: the strings disagree with the plain scan\n");
+        return 1;
+    }
+    places = {};
+    report("strings: " + std::to_string(strings->runs.size()) + " runs / plain C scan", ourStrings,
+           plainStrings, 1.5);
+    strings.reset();
+    std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "strings: peak memory", stringsMiB,
+                baseMiB + 64, stringsMiB / (baseMiB + 64), 1.0);
 
     // Byte operations on one core, ours first so that its peak memory is its own. Both write
     // the new bytes into fresh memory of their own, page faults included.

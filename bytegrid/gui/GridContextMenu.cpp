@@ -68,6 +68,9 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     if (tools.checksums) {
         add("Chec&ksums...", keyFor("checksums"), session.document().hasBuffer(), tools.checksums);
     }
+    if (tools.strings) {
+        add("Strin&gs...", keyFor("strings"), session.document().hasBuffer(), tools.strings);
+    }
     if (tools.byteOperation) {
         add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);
     }

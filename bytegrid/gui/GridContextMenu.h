@@ -20,6 +20,7 @@ struct ToolWindows {
     std::function<void()> inspector;
     std::function<void()> replace;
     std::function<void()> checksums;
+    std::function<void()> strings;
     std::function<void()> byteOperation;
     std::function<void()> keys;
 };

@@ -631,6 +631,7 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     tools.replace = [this] { (void)showReplace(); };
     tools.checksums = [this] { (void)m_tools->showChecksums(); };
     tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
+    tools.strings = [this] { (void)m_tools->showStrings(); };
     tools.keys = [this] { (void)showKeys(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);

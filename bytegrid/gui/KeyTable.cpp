@@ -45,6 +45,7 @@ const std::vector<KeyEntry>& keyTable() {
         {kGrid, {kCtrl | Qt::Key_I}, "Opens the value inspector", "inspector"},
         {kGrid, {kCtrl | kShift | Qt::Key_K}, "Opens the Checksums window", "checksums"},
         {kGrid, {kCtrl | kShift | Qt::Key_O}, "Opens the Byte operation window", "byteOperation"},
+        {kGrid, {kCtrl | kShift | Qt::Key_T}, "Opens the Strings window", "strings"},
         {kGrid, {Qt::Key_F1}, "Opens this list of keys", "keys"},
         {kGrid, {kShift | Qt::Key_F10}, "Opens the context menu at the cursor"},
         {kGrid, {kCtrl | kShift | Qt::Key_L}, "Says where the cursor is, for a screen reader"},
@@ -57,7 +58,9 @@ const std::vector<KeyEntry>& keyTable() {
         {"Value inspector", {Qt::Key_Return}, "Writes the field's value at the cursor"},
         {"Value inspector", {Qt::ALT | Qt::Key_I, Qt::ALT | Qt::Key_B}, "Reads little-endian or big-endian"},
         {"Value inspector", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
-        {"Checksums, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
+        {"Strings window", {Qt::Key_Return}, "Selects the string in the grid"},
+        {"Byte operation window", {Qt::Key_Return}, "Applies the operation (in Key)"},
+        {"Checksums, Strings, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
         {"Find, Go To", {Qt::Key_Return, Qt::Key_Escape}, "Searches or goes there; cancels"},
         {"Keys window", {Qt::Key_Escape}, "Closes this list"},
     };

@@ -1,6 +1,7 @@
 #include "bytegrid/gui/ToolSet.h"
 
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 
 namespace bytegrid {
@@ -14,6 +15,7 @@ ToolSet::~ToolSet() {
     // Children of the dialog's window, which would delete them after the grid has gone.
     delete m_checksums.data();
     delete m_byteOperation.data();
+    delete m_strings.data();
 }
 
 void ToolSet::bringUp(QWidget& window) {
@@ -44,11 +46,23 @@ ByteOperationWindow& ToolSet::showByteOperation() {
     return *m_byteOperation;
 }
 
+StringsWindow& ToolSet::showStrings() {
+    const bool first = !m_strings;
+    if (first) {
+        m_strings = new StringsWindow(m_session, &m_grid, m_grid.window(), m_after);
+    }
+    bringUp(*m_strings);
+    m_strings->list()->setFocus(Qt::OtherFocusReason);
+    m_strings->find();
+    return *m_strings;
+}
+
 std::vector<ToolKeys::Binding> ToolSet::bindings() {
     const auto both = Qt::ControlModifier | Qt::ShiftModifier;
     return {
         {Qt::Key_K, both, [this] { (void)showChecksums(); }},
         {Qt::Key_O, both, [this] { (void)showByteOperation(); }},
+        {Qt::Key_T, both, [this] { (void)showStrings(); }},
     };
 }
 

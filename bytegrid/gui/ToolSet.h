@@ -6,6 +6,7 @@
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/gui/ByteOperationWindow.h"
 #include "bytegrid/gui/ChecksumWindow.h"
+#include "bytegrid/gui/StringsWindow.h"
 #include "bytegrid/gui/ToolKeys.h"
 
 #include <QPointer>
@@ -29,8 +30,10 @@ public:
     // Opens the window, or brings it to the front.
     ChecksumWindow& showChecksums();
     ByteOperationWindow& showByteOperation();
+    StringsWindow& showStrings();
     [[nodiscard]] ChecksumWindow* checksums() const { return m_checksums.data(); }
     [[nodiscard]] ByteOperationWindow* byteOperation() const { return m_byteOperation.data(); }
+    [[nodiscard]] StringsWindow* strings() const { return m_strings.data(); }
 
     // The keys that open them, for the grid's key chain.
     [[nodiscard]] std::vector<ToolKeys::Binding> bindings();
@@ -46,6 +49,7 @@ private:
     std::function<void()> m_after;
     QPointer<ChecksumWindow> m_checksums;
     QPointer<ByteOperationWindow> m_byteOperation;
+    QPointer<StringsWindow> m_strings;
 };
 
 } // namespace bytegrid

@@ -2,27 +2,25 @@
 
 #include "bytegrid/gui/ValueInspector.h"
 
+#include "platform/win/LongWork.h"
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QCloseEvent>
-#include <QCoreApplication>
-#include <QHBoxLayout>
+
 #include <QKeyEvent>
 #include <QLabel>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace bytegrid {
 
 namespace {
 
-constexpr auto kProgressDelay = std::chrono::milliseconds(500);
-constexpr int kPollMilliseconds = 40;
-constexpr int kProgressSteps = 1000;
+// How often the progress window is served while the worker runs.
+constexpr auto kServeEvery = std::chrono::milliseconds(20);
 
 // A tool window is a window of its own to a screen reader, which names it by its title; Qt
 // would make it a nameless filler.
@@ -57,31 +55,9 @@ ToolWindow::ToolWindow(const char* title, EditSession& session, QWidget* grid, Q
     outer->addWidget(m_scope);
     m_body = new QVBoxLayout;
     outer->addLayout(m_body);
-
-    m_progressRow = new QWidget(this);
-    auto* row = new QHBoxLayout(m_progressRow);
-    row->setContentsMargins(0, 0, 0, 0);
-    m_progress = new QProgressBar(m_progressRow);
-    m_progress->setRange(0, kProgressSteps);
-    m_progress->setAccessibleName(QStringLiteral("Progress"));
-    m_stop = new QPushButton(QStringLiteral("S&top"), m_progressRow);
-    connect(m_stop, &QPushButton::clicked, this, [this] { m_stopped.store(true); });
-    row->addWidget(m_progress, 1);
-    row->addWidget(m_stop);
-    m_progressRow->hide();
-    outer->addWidget(m_progressRow);
-
-    m_timer = new QTimer(this);
-    m_timer->setInterval(kPollMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, &ToolWindow::poll);
 }
 
-ToolWindow::~ToolWindow() {
-    m_stopped.store(true);
-    if (m_worker.joinable()) {
-        m_worker.join(); // before the lease goes, which the worker reads through
-    }
-}
+ToolWindow::~ToolWindow() = default;
 
 std::optional<ByteRange> ToolWindow::scope() const {
     m_session.sync();
@@ -118,70 +94,44 @@ void ToolWindow::showScope() {
 }
 
 bool ToolWindow::start(ByteRange range, Work work, Done done) {
-    if (busy()) {
+    if (m_busy) {
         return false;
     }
-    m_lease = m_session.document().lend();
-    const std::span<const std::byte> all = m_lease.bytes();
+    ByteLease lease = m_session.document().lend();
+    const std::span<const std::byte> all = lease.bytes();
     if (range.end > all.size() || range.begin > range.end) {
-        m_lease = ByteLease();
         return false;
     }
     const std::span<const std::byte> bytes =
         all.subspan(static_cast<std::size_t>(range.begin), static_cast<std::size_t>(range.size()));
-    m_total = std::max<std::uint64_t>(range.size(), 1);
-    m_done.store(0);
-    m_stopped.store(false);
-    m_finished.store(false);
-    m_whenDone = std::move(done);
-    m_started = std::chrono::steady_clock::now();
-    m_worker = std::jthread([this, bytes, work = std::move(work)] {
-        work(bytes, [this](std::uint64_t read) {
-            m_done.store(read, std::memory_order_relaxed);
-            return !m_stopped.load(std::memory_order_relaxed);
+    m_busy = true;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> finished{false};
+    std::atomic<std::uint64_t> reached{0};
+    {
+        win::LongWork watch({windowTitle(), QStringLiteral("Working..."), QStringLiteral("Stop")},
+                            std::max<std::uint64_t>(range.size(), 1), this);
+        // The worker reads the lent bytes; this thread serves the progress window meanwhile.
+        std::jthread worker([&] {
+            work(bytes, [&](std::uint64_t read) {
+                reached.store(read, std::memory_order_relaxed);
+                return !stop.load(std::memory_order_relaxed);
+            });
+            finished.store(true, std::memory_order_release);
         });
-        m_finished.store(true, std::memory_order_release);
-    });
-    m_timer->start();
-    return true;
-}
-
-void ToolWindow::poll() {
-    if (m_finished.load(std::memory_order_acquire)) {
-        finish();
-        return;
-    }
-    if (!m_progressRow->isVisible() &&
-        std::chrono::steady_clock::now() - m_started >= kProgressDelay) {
-        m_progressRow->show();
-    }
-    m_progress->setValue(
-        static_cast<int>(std::min(m_done.load(), m_total) * kProgressSteps / m_total));
-}
-
-void ToolWindow::finish() {
-    m_timer->stop();
-    m_worker.join();
-    m_lease = ByteLease(); // on the thread that took it
-    const bool hadFocus = m_progressRow->isAncestorOf(focusWidget());
-    m_progressRow->hide();
-    if (hadFocus) {
-        focusNextChild();
-    }
-    Done done = std::move(m_whenDone);
-    m_whenDone = nullptr;
-    if (done) {
-        done(m_stopped.load());
-    }
-}
-
-void ToolWindow::waitUntilDone() {
-    while (busy()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, kPollMilliseconds);
-        if (m_finished.load()) {
-            finish();
+        while (!finished.load(std::memory_order_acquire)) {
+            std::this_thread::sleep_for(kServeEvery);
+            if (!watch.step(reached.load(std::memory_order_relaxed))) {
+                stop.store(true);
+            }
         }
     }
+    lease = ByteLease(); // on the thread that took it, before done may edit
+    m_busy = false;
+    if (done) {
+        done(stop.load());
+    }
+    return true;
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event) {
@@ -199,11 +149,6 @@ void ToolWindow::closeToGrid() {
         m_grid->window()->activateWindow(); // nothing else hands it back without a manager
         m_grid->setFocus(Qt::OtherFocusReason);
     }
-}
-
-void ToolWindow::closeEvent(QCloseEvent* event) {
-    m_stopped.store(true); // closing stops the work; its result is not wanted
-    QWidget::closeEvent(event);
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {

@@ -14,19 +14,14 @@
 #include <QPointer>
 #include <QWidget>
 
-#include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
-#include <thread>
 
 class QLabel;
-class QProgressBar;
 class QPushButton;
-class QTimer;
 class QVBoxLayout;
 
 namespace bytegrid {
@@ -49,47 +44,30 @@ public:
     [[nodiscard]] std::optional<ByteRange> scope() const;
     // What the scope line says: "Selection: offsets 00000010 to 0000001F, 16 bytes".
     [[nodiscard]] QString scopeText() const;
-    [[nodiscard]] bool busy() const { return m_worker.joinable(); }
-    [[nodiscard]] QPushButton* stopButton() const { return m_stop; }
-    // Waits, running events, until the work is done; for tests.
-    void waitUntilDone();
+    [[nodiscard]] bool busy() const { return m_busy; }
+    // The work is done by the time start() returns; kept for callers that want to say so.
+    void waitUntilDone() {}
     // Closes the window and hands the focus back to the grid, as Escape does.
     void closeToGrid();
 
 protected:
-    // Starts work over range on a worker; false (and nothing started) when busy or when the
-    // bytes cannot be lent.
+    // Does work over range on a worker and then done, both before it returns; false (and
+    // nothing done) when busy or when the bytes cannot be lent.
     bool start(ByteRange range, Work work, Done done);
     // The scope line shows the scope now.
     void showScope();
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     // The layout the window's own rows go in, below the scope line and above the progress.
     [[nodiscard]] QVBoxLayout* body() const { return m_body; }
     EditSession& m_session;
     QPointer<QWidget> m_grid;
 
 private:
-    void poll();
-    void finish();
-
     QVBoxLayout* m_body = nullptr;
     QLabel* m_scope = nullptr;
-    QWidget* m_progressRow = nullptr;
-    QProgressBar* m_progress = nullptr;
-    QPushButton* m_stop = nullptr;
-    QTimer* m_timer = nullptr;
     bool m_placed = false;
-
-    ByteLease m_lease;
-    std::jthread m_worker;
-    std::atomic<bool> m_stopped{false};
-    std::atomic<bool> m_finished{false};
-    std::atomic<std::uint64_t> m_done{0};
-    std::uint64_t m_total = 0;
-    std::chrono::steady_clock::time_point m_started;
-    Done m_whenDone;
+    bool m_busy = false;
 };
 
 // Offsets as the grid writes them: eight upper-case hex digits at least.

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The grid's tools as a person reaches them, read back as a screen reader hears them: the
 # context menu (opened from the keyboard) opens Checksums, whose SHA-256 and CRC-32 fields are
-# read through the accessibility bus and checked against Python's; Byte operation XORs the
-# whole buffer with a key typed into it, which Save writes to the file; Copy as puts the
+# read through the accessibility bus and checked against Python's; Strings finds as many as
+# binutils' strings, and Enter on one selects it; Byte operation XORs the
+# whole buffer with a key typed into it, which Save writes to the file; Copy as puts that
 # selection on the clipboard as a hex string. Runs in a private session bus.
 set -uo pipefail
 exe=$1; artifacts=$3
@@ -56,14 +57,30 @@ scope=$("$python" "$here/atspi_press.py" text "$app_pid" Checksums "Message: Don
 keys Escape
 wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 
-# Copy as: four bytes selected from the cursor, as a hex string.
-keys shift+Right shift+Right shift+Right shift+Right
+# Strings: as many as binutils finds; Enter on the first selects it in the grid.
+keys Menu
+sleep 0.3
+keys g g Return # its mnemonic is also Go To's, which comes first
+sid=$(wait_for_window "Strings") || fail "no Strings window"
+wait_for_focus "$sid" || fail "the Strings window has no focus"
+sleep 0.5
+count=$(strings -a "$work/data.bin" | wc -l)
+"$python" "$here/atspi_press.py" text "$app_pid" Strings \
+    "Message: $count strings in Whole buffer: offsets 00000000 to 000012BF, 4800 bytes" >/dev/null ||
+    fail "the Strings window does not say it found $count strings"
+import -window root "$artifacts/grid-tools-strings.png" 2>/dev/null
+keys Return
+sleep 0.2
+keys Escape
+wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
+
+# Copy as: the string selected, as a hex string.
 keys Menu
 sleep 0.3
 keys y h
 sleep 0.3
 got=$(xclip -selection clipboard -o 2>/dev/null)
-[ "$got" = "50616c76" ] || fail "Copy as Hex string gave '$got'"
+[ "$got" = "50616c76616e6520746f6f6c73" ] || fail "Copy as Hex string gave '$got'"
 
 # Byte operation from the context menu over the whole buffer: XOR 20.
 keys ctrl+Home
@@ -76,6 +93,7 @@ sleep 0.3
 text "20"
 keys Return
 sleep 0.5
+import -window root "$artifacts/grid-tools-byte-operation.png" 2>/dev/null
 got=$("$python" "$here/atspi_press.py" text "$app_pid" "Byte operation" \
       "Message: XOR applied to Whole buffer: offsets 00000000 to 000012BF, 4800 bytes") ||
     fail "the window does not say what it did"

@@ -3,14 +3,17 @@
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
+#include "support/PressProgressButton.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -164,6 +167,90 @@ TEST_F(ToolWindows, ByteOperationIsRefusedWhenReadOnly) {
     window.applyButton()->click();
     EXPECT_EQ(window.message(), "Cannot apply NOT: the grid is read-only");
     EXPECT_EQ(content()[0], 'a');
+}
+
+TEST_F(ToolWindows, StringsListsFiltersAndSelectsInTheGrid) {
+    buffer.assign({'\x01', 'h', 'e', 'l', 'l', 'o', 0, 'W', 'o', 'r', 'l', 'd', '!', 0, 'a', 'b'});
+    document->attach(&buffer.variant);
+    view->refresh();
+    trigger("Strin&gs...");
+    StringsWindow* window = view->tools().strings();
+    ASSERT_NE(window, nullptr);
+    window->waitUntilDone();
+    StringListModel& model = window->model();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "00000001  hello");
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), "00000007  World!");
+    EXPECT_EQ(window->message(),
+              "2 strings in Whole buffer: offsets 00000000 to 0000000F, 16 bytes");
+
+    window->filterField()->setText("WORLD");
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(window->message(), "2 strings in Whole buffer: offsets 00000000 to 0000000F, 16 "
+                                 "bytes; 1 of them hold \"WORLD\"");
+    // Enter on the item selects the string's bytes in the grid.
+    window->list()->setFocus();
+    window->list()->setCurrentIndex(model.index(0));
+    QTest::keyClick(window->list(), Qt::Key_Return);
+    EXPECT_EQ(view->session().selection(), (ByteRange{7, 13}));
+
+    // Within the selection, a shorter least length finds the two-character run too.
+    window->filterField()->clear();
+    window->leastLengthField()->setValue(2);
+    select(10, 15);
+    window->find();
+    window->waitUntilDone();
+    ASSERT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.data(model.index(0), Qt::DisplayRole).toString(), "0000000A  ld!");
+    EXPECT_EQ(model.data(model.index(1), Qt::DisplayRole).toString(), "0000000E  ab");
+}
+
+// Items are handed to the view in batches as it scrolls, so millions open at once.
+TEST(StringList, FetchesItsItemsInBatches) {
+    OwnedBuffer buffer;
+    std::vector<unsigned char> bytes;
+    for (int i = 0; i < 2500; ++i) {
+        bytes.insert(bytes.end(), {'a', 'b', 'c', 'd', 0});
+    }
+    buffer.assign(bytes);
+    Document document;
+    document.attach(&buffer.variant);
+    const std::optional<StringScanResult> result =
+        scanStrings(std::as_bytes(std::span(bytes.data(), bytes.size())), 0, StringScanOptions{});
+    ASSERT_TRUE(result);
+    StringListModel model(document);
+    model.setRuns(result->runs);
+    EXPECT_EQ(model.rowCount(), StringListModel::kBatch);
+    EXPECT_TRUE(model.canFetchMore({}));
+    model.fetchMore({});
+    model.fetchMore({});
+    EXPECT_EQ(model.rowCount(), 2500);
+    EXPECT_FALSE(model.canFetchMore({}));
+    EXPECT_EQ(model.data(model.index(2499), Qt::DisplayRole).toString(), "000030CF  abcd");
+}
+
+// Long work shows the grid's one progress window; its Stop ends the work and changes nothing.
+TEST_F(ToolWindows, StopInTheProgressWindowEndsAToolsWork) {
+    ASSERT_TRUE(buffer.allocate(256u << 20));
+    document->attach(&buffer.variant);
+    view->refresh();
+    const win::LongWork::ShowAtOnce atOnce;
+    {
+        const testsupport::PressProgressButton press;
+        ChecksumWindow& window = view->tools().showChecksums();
+        EXPECT_TRUE(press.pressed());
+        EXPECT_EQ(press.button(), "Stop");
+        EXPECT_EQ(window.message(), "Stopped: no values.");
+        EXPECT_TRUE(window.field(Checksum::Sha256)->text().isEmpty());
+    }
+    const testsupport::PressProgressButton press;
+    ByteOperationWindow& window = view->tools().showByteOperation();
+    window.choose(ByteOperationKind::Not);
+    window.applyButton()->click();
+    EXPECT_TRUE(press.pressed());
+    EXPECT_EQ(window.message(), "Stopped: nothing was changed.");
+    EXPECT_FALSE(view->session().canUndo());
+    EXPECT_EQ(content()[0], 0);
 }
 
 TEST_F(ToolWindows, CopyAsPutsEachFormOnTheClipboard) {
