@@ -7,13 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <limits>
 #include <span>
 #include <utility>
 
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -106,6 +109,14 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
         if (osError == EACCES && writable && ::stat(path.GetString(), &info) == 0 &&
             IsReadOnly(info))
             return failReadOnly();
+        // A socket cannot be opened at all; the system's words for that name no socket.
+        if (osError == ENXIO && ::stat(path.GetString(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+            if (pError) {
+                *pError = CFileException(CFileException::accessDenied, osError, path, Op::open);
+                pError->m_strReason = "it is a socket, not a file that can be opened";
+            }
+            return FALSE;
+        }
         // The same errno stands for a missing file and a missing folder; say which.
         if (osError == ENOENT && !path.IsEmpty()) {
             std::error_code ignored;
@@ -146,6 +157,15 @@ BOOL CFile::Open(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) 
 
 UINT CFile::Read(void* lpBuf, UINT nCount) {
     const std::span buffer(static_cast<std::byte*>(lpBuf), nCount);
+    if (m_nReadAheadAt < m_readAhead.size()) {
+        const std::size_t n = std::min<std::size_t>(nCount, m_readAhead.size() - m_nReadAheadAt);
+        std::copy_n(m_readAhead.begin() + static_cast<std::ptrdiff_t>(m_nReadAheadAt), n,
+                    buffer.begin());
+        m_nReadAheadAt += n;
+        if (m_nReadAheadAt == m_readAhead.size())
+            std::vector<std::byte>().swap(m_readAhead);
+        return static_cast<UINT>(n);
+    }
     struct stat info {};
     if (nCount == 0 || ::fstat(m_hFile, &info) != 0 || !S_ISREG(info.st_mode))
         return static_cast<UINT>(afx::detail::ReadAll(m_hFile, buffer, m_strFileName));
@@ -201,7 +221,45 @@ ULONGLONG CFile::GetLength() const {
     struct stat info {};
     if (::fstat(m_hFile, &info) != 0)
         ThrowLastError(Op::getLength);
-    return static_cast<ULONGLONG>(info.st_size);
+    auto refuse = [&](const char* what) {
+        CString reason;
+        reason.Format("it is %s, not a file that can be loaded", what);
+        afx::detail::ThrowFileError(ENODEV, m_strFileName, Op::read, reason);
+    };
+    if (S_ISCHR(info.st_mode))
+        refuse("a character device");
+    if (S_ISFIFO(info.st_mode))
+        refuse("a FIFO");
+    if (S_ISSOCK(info.st_mode))
+        refuse("a socket");
+    if (S_ISBLK(info.st_mode)) {
+        std::uint64_t bytes = 0;
+        if (::ioctl(m_hFile, BLKGETSIZE64, &bytes) != 0)
+            ThrowLastError(Op::getLength);
+        return bytes;
+    }
+    const int access = ::fcntl(m_hFile, F_GETFL) & O_ACCMODE;
+    if (info.st_size != 0 || !S_ISREG(info.st_mode) || access == O_WRONLY)
+        return static_cast<ULONGLONG>(info.st_size);
+    // The size of many of the system's files says 0 although a reader gets their content: read
+    // it now, in steps, to its end or just past the largest length a buffer can hold.
+    if (m_nReadAheadAt < m_readAhead.size())
+        return m_readAhead.size() - m_nReadAheadAt;
+    constexpr std::size_t kMost = (std::size_t{1} << 32) + 1;
+    std::vector<std::byte> content;
+    std::size_t got = 0;
+    for (std::size_t step = 64 * 1024; got < kMost; step = std::min(step * 2, kMost - got)) {
+        content.resize(got + std::min(step, kMost - got));
+        const std::size_t n =
+            afx::detail::ReadAll(m_hFile, std::span(content).subspan(got), m_strFileName);
+        got += n;
+        if (got < content.size())
+            break;
+    }
+    content.resize(got);
+    m_readAhead = std::move(content);
+    m_nReadAheadAt = 0;
+    return got;
 }
 
 void CFile::SetLength(ULONGLONG dwNewLen) {
@@ -220,6 +278,8 @@ void CFile::Flush() {
 void CFile::Close() {
     if (m_hFile == hFileNull)
         return;
+    std::vector<std::byte>().swap(m_readAhead);
+    m_nReadAheadAt = 0;
     const int fd = std::exchange(m_hFile, hFileNull);
     const CString name = std::exchange(m_strFileName, CString());
     // After EINTR the descriptor is gone all the same on this system; do not close it twice.
@@ -230,6 +290,8 @@ void CFile::Close() {
 }
 
 void CFile::Abort() {
+    std::vector<std::byte>().swap(m_readAhead);
+    m_nReadAheadAt = 0;
     if (m_hFile == hFileNull)
         return;
     ::close(std::exchange(m_hFile, hFileNull));

@@ -6,6 +6,9 @@
 #include "platform/afx/Object.h"
 #include "platform/afx/String.h"
 
+#include <cstddef>
+#include <vector>
+
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
 public:
@@ -52,6 +55,10 @@ public:
     void SeekToBegin() { Seek(0, begin); }
     ULONGLONG SeekToEnd() { return Seek(0, end); }
     [[nodiscard]] virtual ULONGLONG GetPosition() const;
+    // The length in bytes. A regular file whose size says 0 (the system's files in /proc) is
+    // read to its end here, up to 4 GiB, and its Read gives what was read; a block device gives
+    // its size. A character device, a FIFO or a socket has no length: that throws, naming what
+    // the file is.
     [[nodiscard]] virtual ULONGLONG GetLength() const;
     virtual void SetLength(ULONGLONG dwNewLen);
 
@@ -76,4 +83,7 @@ private:
     [[noreturn]] void ThrowLastError(CFileException::Operation operation) const;
 
     CString m_strFileName;
+    // What GetLength read of a file whose size says 0, until Read hands it on.
+    mutable std::vector<std::byte> m_readAhead;
+    mutable std::size_t m_nReadAheadAt = 0;
 };

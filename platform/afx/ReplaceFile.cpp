@@ -176,6 +176,8 @@ FileReplacement::FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting)
         if (S_ISDIR(info.st_mode))
             Fail(EISDIR, Op::open);
         if (!S_ISREG(info.st_mode) && !S_ISLNK(info.st_mode)) {
+            if (S_ISSOCK(info.st_mode))
+                Fail(ENXIO, Op::open, "it is a socket, not a file that can be written");
             // A device or a FIFO: nothing to rename over, so it is written in place. A FIFO
             // without a reader is refused rather than waited for.
             m_method = Method::stream;

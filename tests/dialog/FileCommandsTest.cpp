@@ -15,9 +15,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -535,6 +538,76 @@ TEST_F(FileCommands, AFifoWhoseReaderLeavesOrIdlesCostsNeitherTheProgramNorTheEd
         EXPECT_TRUE(Modified());
         EXPECT_EQ(Buffer(), ours);
     });
+}
+
+TEST_F(FileCommands, FilesThatAreNotWhatTheySeemLoadAsAReaderGetsThemOrAreRefused) {
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socketPath = folder.file("socket");
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    struct Case {
+        std::string path;
+        std::string refusal; // empty: loads what a reader gets
+    };
+    std::vector<Case> cases = {
+        {"/dev/null", "it is a character device, not a file that can be loaded"},
+        {"/dev/zero", "it is a character device, not a file that can be loaded"},
+        {"/dev/urandom", "it is a character device, not a file that can be loaded"},
+        {fifo, "it is a FIFO, not a file that can be loaded"},
+        {socketPath, "it is a socket, not a file that can be opened"},
+    };
+    // The system's files whose size says 0 hold what cat shows; writable ones load (as root).
+    if (::access("/proc/sys/kernel/hostname", W_OK) == 0) {
+        cases.push_back({"/proc/sys/kernel/hostname", ""});
+    }
+    // A block device loads its whole length, as a disk image does (a loop device, as root).
+    const std::string image = folder.file("image.bin");
+    WriteAll(image, Pattern(1 << 20));
+    std::string loop;
+    if (::geteuid() == 0) {
+        const std::string shown = folder.file("loop");
+        if (std::system(("losetup -f --show " + image + " > " + shown + " 2>/dev/null").c_str()) ==
+            0) {
+            loop = ReadAll(shown);
+            loop.erase(loop.find_last_not_of('\n') + 1);
+            cases.push_back({loop, ""});
+        }
+    }
+    const std::string small = folder.file("small.bin");
+    WriteAll(small, "small");
+    Run([&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.path);
+            Load(small);
+            const std::size_t boxes = Boxes().size();
+            prompts.choose(c.path.c_str());
+            if (!c.refusal.empty()) {
+                prompts.button(IDOK);
+            }
+            Click(IDC_LOAD);
+            const std::vector<std::string> shown = Boxes();
+            if (c.refusal.empty()) {
+                EXPECT_EQ(Buffer(), ReadAll(c.path));
+                EXPECT_FALSE(Buffer().empty());
+                EXPECT_STREQ(dlg.m_strFileName, c.path.c_str());
+                EXPECT_EQ(shown.size(), boxes);
+            } else {
+                EXPECT_EQ(Buffer(), "small");
+                EXPECT_STREQ(dlg.m_strFileName, small.c_str());
+                ASSERT_EQ(shown.size(), boxes + 1);
+                EXPECT_NE(shown.back().find(c.path + ": " + c.refusal), std::string::npos)
+                    << shown.back();
+            }
+        }
+    });
+    ::close(sock);
+    if (!loop.empty()) {
+        (void)std::system(("losetup -d " + loop).c_str());
+    }
 }
 
 TEST_F(FileCommands, ANameThatLeadsToAnotherFileSinceLoadIsAskedAbout) {
