@@ -142,6 +142,13 @@ void copyContent(int from, int to, off_t count, const CString& fromName, const C
     }
 }
 
+// Whether the file is that long already: some file systems (FAT through FUSE) refuse an
+// ftruncate that would change nothing.
+bool HasLength(int fd, off_t length) {
+    struct stat info {};
+    return ::fstat(fd, &info) == 0 && info.st_size == length;
+}
+
 // What went wrong, without the name of the file it went wrong on.
 CString reasonOf(const CException& e) {
     if (const auto* file = dynamic_cast<const CFileException*>(&e)) {
@@ -379,9 +386,13 @@ bool FileReplacement::CarryIdentity() const {
     if ((now.st_uid != m_oldInfo.st_uid || now.st_gid != m_oldInfo.st_gid) &&
         ::fchown(to, m_oldInfo.st_uid, m_oldInfo.st_gid) != 0)
         return false;
-    // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(to, m_oldInfo.st_mode & 07777) != 0)
-        return false;
+    // After the owner: a change of owner clears the set-id bits. A file system without modes
+    // (FAT) refuses fchmod, and its new file already has the mode every file there has.
+    if (::fchmod(to, m_oldInfo.st_mode & 07777) != 0) {
+        struct stat after {};
+        if (::fstat(to, &after) != 0 || (after.st_mode & 07777) != (m_oldInfo.st_mode & 07777))
+            return false;
+    }
 
     std::vector<std::string> names;
     std::vector<char> value;
@@ -507,7 +518,8 @@ CString FileReplacement::RestoreFromBackup() {
         if (!backup)
             afx::detail::ThrowFileError(errno, backupPath, Op::open);
         copyContent(backup.get(), m_hOld.get(), m_oldInfo.st_size, backupPath, m_strFileName);
-        if (::ftruncate(m_hOld.get(), m_oldInfo.st_size) != 0)
+        if (!HasLength(m_hOld.get(), m_oldInfo.st_size) &&
+            ::ftruncate(m_hOld.get(), m_oldInfo.st_size) != 0)
             afx::detail::ThrowFileError(errno, m_strFileName, Op::setLength);
         try {
             PutLateAttributes(m_hOld.get());
@@ -611,7 +623,7 @@ void FileReplacement::Commit() {
     case Method::behindBackup:
         try {
             m_bTouched = true;
-            if (::ftruncate(m_hOld.get(), m_nWritten) != 0)
+            if (!HasLength(m_hOld.get(), m_nWritten) && ::ftruncate(m_hOld.get(), m_nWritten) != 0)
                 Fail(errno, Op::setLength);
             PutLateAttributes(m_hOld.get());
             afx::detail::SyncFile(m_hOld.get(), m_strFileName);

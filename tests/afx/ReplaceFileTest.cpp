@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -22,10 +24,15 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -561,4 +568,61 @@ TEST(SaveCore, ABackupCarriesItsNameOnlyOnceComplete) {
             EXPECT_TRUE(ReadFile(folder.file(name)) == old) << name << " is incomplete";
         }
     }
+}
+
+namespace {
+
+// In a child process: from now on fchmod, fchown and ftruncate fail with EPERM, as on a file
+// system without owners or modes (FAT through FUSE). False where that cannot be arranged.
+bool RefusingModesOwnersAndLengths() {
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchmod, 3, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_fchown, 2, 0),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_ftruncate, 1, 0),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (EPERM & SECCOMP_RET_DATA)),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+} // namespace
+
+TEST(SaveCore, AFileSystemWithoutModesOrOwnersTakesTheReplacingWay) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the refusals are arranged for x86-64";
+#endif
+    TempFolder folder;
+    const std::string path = folder.file("target.bin");
+    WriteFile(path, Pattern(100000));
+    // Every file there has the mode the mount gives (here 0600), the new one too.
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        const std::string message =
+            RefusingModesOwnersAndLengths() ? Save(path, "new") : "no seccomp here";
+        (void)!::write(pipeFds[1], message.data(), message.size());
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    std::string message;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        message.append(chunk, static_cast<std::size_t>(n));
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    if (message == "no seccomp here")
+        GTEST_SKIP() << message;
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(ReadFile(path) == "new");
+    EXPECT_EQ(Entries(folder.path().string()), std::vector<std::string>{"target.bin"})
+        << "nothing stray";
 }
