@@ -192,7 +192,7 @@ ValueInspector& GridView::showInspector() {
     m_inspector->show();
     m_inspector->raise();
     m_inspector->activateWindow();
-    m_inspector->field(ValueField::UInt8)->setFocus(Qt::OtherFocusReason);
+    m_inspector->field(kValueFields.front())->setFocus(Qt::OtherFocusReason); // top first
     return *m_inspector;
 }
 

@@ -1,7 +1,7 @@
 #include "bytegrid/gui/KeysWindow.h"
 
 #include "bytegrid/gui/KeyTable.h"
-#include "bytegrid/gui/ValueInspector.h" // placeBeside
+#include "bytegrid/gui/ToolPlacement.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -12,7 +12,7 @@
 namespace bytegrid {
 
 KeysWindow::KeysWindow(QWidget* grid, QWidget* owner) : QWidget(owner, Qt::Tool), m_grid(grid) {
-    setAttribute(Qt::WA_WindowPropagation); // the dialog's font and palette, not the desktop's
+    adoptOwnersLook(*this, owner); // the dialog's font and palette, not the desktop's
     setWindowTitle(QString::fromLatin1(kTitle));
     setAccessibleName(windowTitle());
     const std::vector<KeyEntry>& keys = keyTable();
@@ -67,7 +67,7 @@ void KeysWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        placeBeside(*this, *parentWidget()->window());
+        placeBeside(*this, *parentWidget()->window(), rowsAroundCursor(m_grid));
     }
 }
 

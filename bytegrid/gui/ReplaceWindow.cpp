@@ -1,5 +1,7 @@
 #include "bytegrid/gui/ReplaceWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include "bytegrid/core/SearchText.h"
 #include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/ValueInspector.h"
@@ -29,6 +31,7 @@ ReplaceWindow::ReplaceWindow(SearchSession& search, QWidget* grid, QWidget* owne
                              std::function<void()> after)
     : QWidget(owner, Qt::Tool), m_session(search.edits()), m_search(search), m_grid(grid),
       m_after(std::move(after)) {
+    adoptOwnersLook(*this, owner);
     setWindowTitle(QString::fromLatin1(kTitle));
     setAccessibleName(windowTitle());
     auto* outer = new QVBoxLayout(this);
@@ -187,7 +190,7 @@ void ReplaceWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        placeBeside(*this, *parentWidget()->window());
+        placeBeside(*this, *parentWidget()->window(), rowsAroundCursor(m_grid));
     }
 }
 

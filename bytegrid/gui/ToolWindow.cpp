@@ -1,5 +1,7 @@
 #include "bytegrid/gui/ToolWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include "bytegrid/gui/ValueInspector.h"
 
 #include "platform/win/LongWork.h"
@@ -41,6 +43,7 @@ QString hexOffsetText(std::uint64_t offset) {
 
 ToolWindow::ToolWindow(const char* title, EditSession& session, QWidget* grid, QWidget* owner)
     : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid) {
+    adoptOwnersLook(*this, owner);
     static const bool installed = [] {
         QAccessible::installFactory(toolWindowAccessible);
         return true;
@@ -155,7 +158,7 @@ void ToolWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        placeBeside(*this, *parentWidget()->window());
+        placeBeside(*this, *parentWidget()->window(), rowsAroundCursor(m_grid));
     }
 }
 

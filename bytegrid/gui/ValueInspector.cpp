@@ -30,23 +30,10 @@ QString hexOffset(std::uint64_t offset) {
 
 } // namespace
 
-void placeBeside(QWidget& tool, const QWidget& owner) {
-    // Beside the owner rather than over the grid, where the screen has room; else at its left.
-    const QRect frame = owner.frameGeometry();
-    const QScreen* screen = owner.screen();
-    const QRect room = screen ? screen->availableGeometry() : QRect();
-    const int gap = 8;
-    const QSize size = tool.frameGeometry().size();
-    QPoint at(frame.right() + gap, frame.top());
-    if (room.isValid() && at.x() + size.width() > room.right()) {
-        at.setX(std::max(room.left(), frame.left() - gap - size.width()));
-    }
-    tool.move(at);
-}
-
 ValueInspector::ValueInspector(EditSession& session, QWidget* grid, QWidget* owner,
                                std::function<void()> after)
     : QWidget(owner, Qt::Tool), m_session(session), m_grid(grid), m_after(std::move(after)) {
+    adoptOwnersLook(*this, owner);
     setWindowTitle(QString::fromLatin1(kTitle));
     setAccessibleName(windowTitle());
     auto* outer = new QVBoxLayout(this);
@@ -92,7 +79,8 @@ ValueInspector::ValueInspector(EditSession& session, QWidget* grid, QWidget* own
     m_message = new QLabel(this);
     m_message->setWordWrap(true);
     m_message->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    m_message->setFocusPolicy(Qt::TabFocus); // so that a screen reader's user can get back to it
+    // Not a Tab stop: a reader hears it as the window's message, and Tab keeps to the fields.
+    m_message->setFocusPolicy(Qt::NoFocus);
     outer->addWidget(m_message);
     showMessage({});
     refresh();
@@ -196,7 +184,7 @@ void ValueInspector::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!m_placed && parentWidget()) {
         m_placed = true;
-        placeBeside(*this, *parentWidget()->window());
+        placeBeside(*this, *parentWidget()->window(), rowsAroundCursor(m_grid));
     }
     refresh();
 }

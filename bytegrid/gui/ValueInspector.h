@@ -8,6 +8,7 @@
 
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/core/ValueDecoder.h"
+#include "bytegrid/gui/ToolPlacement.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -21,9 +22,6 @@ class QLineEdit;
 class QRadioButton;
 
 namespace bytegrid {
-
-// Moves a tool window beside its owner's window, where the screen has room for it.
-void placeBeside(QWidget& tool, const QWidget& owner);
 
 class ValueInspector final : public QWidget {
     Q_OBJECT

@@ -39,7 +39,9 @@ iid=$(wait_for_window "Value inspector") || exit 1
 wait_for_focus "$iid" || exit 1
 sleep 0.3
 import -window root "$artifacts/grid-inspector.png" 2>/dev/null
-# The focus starts on uint8; Tab goes down the fields.
+# The focus starts on the first field, the byte in binary; Tab goes down the fields.
+expect_field binary 11111110
+keys Tab
 expect_field uint8 254
 keys Tab
 expect_field int8 -2

@@ -233,5 +233,31 @@ TEST_F(ValueInspectorWindow, EveryFieldIsNamedAndReachedByTab) {
     }
 }
 
+// Real Tab presses from where the window opens: the fields top to bottom, the byte order, and
+// round to the first field again, with no label in between.
+TEST_F(ValueInspectorWindow, OpensOnTheFirstFieldAndTabFollowsTheScreen) {
+    ValueInspector& inspector = open();
+    inspector.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &inspector; }));
+    std::vector<QWidget*> expected;
+    for (const ValueField field : kValueFields) {
+        expected.push_back(inspector.field(field));
+    }
+    auto* little = inspector.findChild<QRadioButton*>(); // the first, and checked
+    ASSERT_TRUE(little->isChecked());
+    expected.push_back(little);
+    expected.push_back(inspector.field(kValueFields.front()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr) << "press " << i;
+        EXPECT_EQ(focused, expected[i])
+            << "press " << i << ": " << focused->metaObject()->className() << " "
+            << QAccessible::queryAccessibleInterface(focused)
+                   ->text(QAccessible::Name)
+                   .toStdString();
+        QTest::keyClick(focused, Qt::Key_Tab);
+    }
+}
+
 } // namespace
 } // namespace bytegrid

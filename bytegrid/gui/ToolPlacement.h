@@ -1,0 +1,23 @@
+// Where the grid's tool windows open and how they look: a window takes neither its owner's font
+// nor its palette by itself, so under a desktop theme with a larger font the tools would not
+// match the dialog; and a tool must not hide the bytes it works on.
+#pragma once
+
+#include <QRect>
+#include <QWidget>
+
+namespace bytegrid {
+
+// The tool takes the font and palette of owner, the grid's dialog; call it first in the tool's
+// constructor, before anything is measured with the font.
+void adoptOwnersLook(QWidget& tool, const QWidget* owner);
+
+// Moves a tool window beside its owner's window (right, left, below, above) where the screen
+// has room for it whole; else to the place on the screen that covers the least of keepClear
+// (in global pixels: the rows around the grid's cursor), or of the owner when that is empty.
+void placeBeside(QWidget& tool, const QWidget& owner, QRect keepClear = {});
+
+// The rows around the grid's cursor, in global pixels; empty for anything but a grid.
+[[nodiscard]] QRect rowsAroundCursor(const QWidget* grid);
+
+} // namespace bytegrid
