@@ -25,8 +25,17 @@ namespace afx::detail {
 namespace {
 
 int g_signalPipe[2] = {-1, -1};
+volatile std::sig_atomic_t g_signalNoted = 0;
 
 extern "C" void noteSignal(int signal) {
+    if (g_signalNoted) {
+        // The event loop has not taken the first one (a program stuck in a long call): a
+        // second ending signal ends the program at once, as it did before there was a rescue.
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return;
+    }
+    g_signalNoted = 1;
     const int saved = errno;
     const auto byte = static_cast<unsigned char>(signal);
     (void)!::write(g_signalPipe[1], &byte, 1); // a full pipe holds a signal already

@@ -5,8 +5,9 @@
 // "NAME.save" beside its file ("noname.save" in the working folder for a new buffer; "NAME.save.1",
 // ".2", ... when taken) by the replacing save, NAME itself untouched, and stderr says where.
 // Then the signal is raised again with its default action, so that the program ends as the
-// signal ends it. A logout that allows questions asks the main window (CWnd::OnQueryEndSession);
-// FALSE cancels the logout.
+// signal ends it. A second ending signal while the first waits or is handled ends the program at
+// once, so that a program stuck outside its event loop can still be ended. A logout that allows
+// questions asks the main window (CWnd::OnQueryEndSession); FALSE cancels the logout.
 #pragma once
 
 #include "platform/afx/String.h"

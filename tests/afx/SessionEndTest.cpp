@@ -6,7 +6,13 @@
 
 #include "TempFolder.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -72,6 +78,45 @@ TEST(SessionEndTest, TheBufferIsWrittenWholeBesideTheUntouchedFile) {
     for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
         EXPECT_NE(entry.path().filename().string().rfind(".palvane", 0), 0u)
             << "left behind: " << entry.path();
+    }
+}
+
+// The handler only notes an ending signal: the program goes on until its event loop takes it,
+// then ends by it (here with no main window, so with nothing to keep). A second signal before
+// that ends it at once, so that a program stuck outside its loop can still be ended.
+TEST(SessionEndDeathTest, TheEventLoopTakesTheSignalAndASecondOneEndsAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto loopFor = [](int milliseconds) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < milliseconds) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+    };
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        EXPECT_EXIT(
+            {
+                afx::detail::WatchSessionEnd();
+                std::raise(signal);
+                std::exit(3); // still running: the handler did not end it
+            },
+            ::testing::ExitedWithCode(3), "");
+        EXPECT_EXIT(
+            {
+                afx::detail::WatchSessionEnd();
+                std::raise(signal);
+                loopFor(5000);
+                std::exit(3);
+            },
+            ::testing::KilledBySignal(signal), "");
+        EXPECT_EXIT(
+            {
+                afx::detail::WatchSessionEnd();
+                std::raise(signal);
+                std::raise(signal);
+                std::exit(3);
+            },
+            ::testing::KilledBySignal(signal), "");
     }
 }
 
