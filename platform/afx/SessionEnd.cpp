@@ -69,7 +69,7 @@ void askToSaveAtLogout(QSessionManager& manager) {
 } // namespace
 
 std::string RescueNameFor(const CString& strFileName, const std::string& folder) {
-    const std::string name = strFileName.str();
+    const std::string& name = strFileName.str();
     const std::string base = name.empty() || name == "noname"
                                  ? (std::filesystem::path(folder) / "noname").string()
                                  : name;
@@ -82,7 +82,7 @@ std::string RescueNameFor(const CString& strFileName, const std::string& folder)
 
 std::string RescueBuffer(COleSafeArray& data, const CString& strFileName,
                          const std::string& folder) {
-    const std::string path = RescueNameFor(strFileName, folder);
+    std::string path = RescueNameFor(strFileName, folder);
     CReplaceFile file(path.c_str());
     {
         COleSafeArrayAccess access(data);
