@@ -8,6 +8,7 @@
 #                         build with every hardening feature, from dpkg-buildflags; 0: none
 #   PALVANE_CMAKE_ARGS    further arguments for the configuration
 #   PALVANE_BUILD_TARGET  one target to build instead of all
+#   PALVANE_PACKAGES_ONLY 1: install the packages and stop (sourced only)
 # Warnings are errors in every build made here.
 set -euo pipefail
 
@@ -15,7 +16,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${PALVANE_BUILD_DIR:-$repo/build}
 
 packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock-dev
-          llvm-14 llvm clang fonts-dejavu-core
+          llvm-14 llvm clang clang-format clang-tidy fonts-dejavu-core
           xvfb xauth xdotool xclip x11-utils imagemagick
           libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file python3 libxcb1-dev
           dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-gi gir1.2-atspi-2.0
@@ -31,6 +32,10 @@ if [ ${#missing[@]} -gt 0 ]; then
     [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
     "${sudo_cmd[@]}" apt-get update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+# PALVANE_PACKAGES_ONLY=1: the packages, and no build (for checks that run before one).
+if [ "${PALVANE_PACKAGES_ONLY:-0}" = 1 ]; then
+    return 0
 fi
 
 flags=()

@@ -45,9 +45,9 @@ std::optional<std::vector<std::byte>> parseHexText(std::string_view text) {
                 return std::nullopt;
             }
             if (digits % 2 == 0) {
-                bytes.push_back(std::byte(static_cast<unsigned>(value) << 4));
+                bytes.push_back(static_cast<std::byte>(static_cast<unsigned>(value) << 4));
             } else {
-                bytes.back() |= std::byte(static_cast<unsigned>(value));
+                bytes.back() |= static_cast<std::byte>(static_cast<unsigned>(value));
             }
         }
         if (digits == 0 || digits % 2 != 0) {

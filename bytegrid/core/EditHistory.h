@@ -87,9 +87,9 @@ public:
     // The change a step makes, and the one that reverts it.
     [[nodiscard]] static Extent madeBy(const EditStep& step);
     [[nodiscard]] static Extent revertedBy(const EditStep& step);
-    // The changes that lead from the content of state to the content now, in order; nothing
-    // when the history no longer reaches that state.
-    [[nodiscard]] std::optional<std::vector<Extent>> pathFrom(StateId state) const;
+    // The changes that lead from the content of the given state to the content now, in order;
+    // nothing when the history no longer reaches that state.
+    [[nodiscard]] std::optional<std::vector<Extent>> pathFrom(StateId from) const;
     [[nodiscard]] std::size_t undoDepth() const { return m_undo.size(); }
     // Bytes held by all steps, for both directions.
     [[nodiscard]] std::size_t storedBytes() const;

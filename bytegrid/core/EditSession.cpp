@@ -242,18 +242,18 @@ bool EditSession::typeHexDigit(int value) {
     const auto digit = static_cast<unsigned>(value);
     Expected<ByteRange> done = ByteRange{};
     if (m_insertMode && at.nibble == 0 && at.offset <= length) {
-        const std::array<std::byte, 1> inserted{std::byte(digit << 4)};
+        const std::array<std::byte, 1> inserted{static_cast<std::byte>(digit << 4)};
         done = m_document->insert(at.offset, inserted, Document::Merge::Typing);
     } else if (at.offset < length) {
         const auto old = static_cast<unsigned>(m_document->byteAt(at.offset).value_or(std::byte{}));
         const unsigned changed =
             at.nibble == 0 ? (digit << 4 | (old & 0x0F)) : ((old & 0xF0) | digit);
-        const std::array<std::byte, 1> bytes{std::byte(changed)};
+        const std::array<std::byte, 1> bytes{static_cast<std::byte>(changed)};
         done = m_document->overwrite(at.offset, bytes, Document::Merge::Typing);
     } else {
         // Past the end, in the append place: zeros up to the byte, then the digit.
         std::vector<std::byte> tail(static_cast<std::size_t>(at.offset - length + 1));
-        tail.back() = std::byte(at.nibble == 0 ? digit << 4 : digit);
+        tail.back() = static_cast<std::byte>(at.nibble == 0 ? digit << 4 : digit);
         done = m_document->insert(length, tail, Document::Merge::Typing);
     }
     if (!done) {

@@ -67,9 +67,9 @@ public:
     // Navigation; extend (Shift) moves the selection's end instead, from the cursor.
     void move(Motion motion, bool extend, std::uint64_t pageRows = 1);
     // A click at a valid place; extend (Shift+click) selects from the anchor to there.
-    void moveTo(const GridPosition& place, bool extend);
+    void moveTo(const GridPosition& target, bool extend);
     // A drag from the last click: selects the bytes from there to this one, both included.
-    void dragTo(const GridPosition& place);
+    void dragTo(const GridPosition& target);
     void selectAll();
     // Between the hex and the ASCII column, at the same byte.
     bool switchArea();

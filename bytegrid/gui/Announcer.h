@@ -23,6 +23,6 @@ void Announce(const QString& phrase);
 // Where phrases go instead of to the reader; null (the default) for the reader. For tests,
 // whose offscreen platform has no accessibility bridge.
 using AnnouncementSink = void (*)(const QString& phrase);
-AnnouncementSink SetAnnouncementSink(AnnouncementSink sink);
+AnnouncementSink SetAnnouncementSink(AnnouncementSink next);
 
 } // namespace bytegrid

@@ -44,7 +44,7 @@ bool copyAs(EditSession& session, CopyForm form) {
     return true;
 }
 
-void addCopyAsMenu(QMenu& menu, EditSession& session, std::function<void()> after) {
+void addCopyAsMenu(QMenu& menu, EditSession& session, const std::function<void()>& after) {
     QMenu* sub = menu.addMenu(QStringLiteral("Cop&y as"));
     sub->setEnabled(session.selection().has_value());
     for (const CopyForm form : kCopyForms) {

@@ -16,6 +16,6 @@ namespace bytegrid {
 bool copyAs(EditSession& session, CopyForm form);
 
 // after runs once a copy was tried, for the view to show the session's message.
-void addCopyAsMenu(QMenu& menu, EditSession& session, std::function<void()> after);
+void addCopyAsMenu(QMenu& menu, EditSession& session, const std::function<void()>& after);
 
 } // namespace bytegrid

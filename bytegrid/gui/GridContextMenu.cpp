@@ -18,7 +18,7 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     const bool editable = session.canEdit();
     const bool selected = session.selection().has_value();
     const auto add = [&](const QString& text, const QKeySequence& keys, bool enabled,
-                         std::function<void()> command) {
+                         const std::function<void()>& command) {
         QAction* action = menu->addAction(text);
         action->setShortcut(keys);
         action->setEnabled(enabled);

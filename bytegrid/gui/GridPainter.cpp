@@ -227,7 +227,7 @@ void GridPainter::paintCursor() {
     const std::uint64_t row = m_layout.rowOf(cursor.offset);
     const QRect rows = rowsRect(m_layout, m_frame.viewport);
     const std::uint64_t visible =
-        static_cast<std::uint64_t>(rows.height() / m_layout.rowHeight() + 1);
+        static_cast<std::uint64_t>(rows.height() / m_layout.rowHeight()) + 1;
     if (row < m_frame.firstRow || row - m_frame.firstRow > visible) {
         return;
     }

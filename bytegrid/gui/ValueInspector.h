@@ -48,7 +48,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    void write(ValueField field);
+    void write(ValueField kind);
     void showMessage(const QString& text);
 
     EditSession& m_session;

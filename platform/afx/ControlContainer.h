@@ -30,7 +30,7 @@ public:
 
     // Throws COleDispatchException when the arguments do not match the parameter string.
     void InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
-                      const BYTE* pbParamInfo, std::span<const afx_dispatch::Argument> args);
+                      const BYTE* pbParamInfo, std::span<const afx_dispatch::Argument> arguments);
     void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp);
     void SetProperty(DISPID dwDispID, VARTYPE vtProp, const afx_dispatch::Argument& arg);
 

@@ -90,7 +90,7 @@ template <class T> consteval bool ResultAccepts(VARTYPE vt) {
     switch (vt) {
     case VT_I2:
         return std::same_as<T, SHORT>;
-    case VT_I4:
+    case VT_I4: // NOLINT(bugprone-branch-clone): LONG and BOOL are both int
         return std::same_as<T, LONG>;
     case VT_BOOL:
         return std::same_as<T, BOOL>;

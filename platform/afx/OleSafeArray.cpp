@@ -69,7 +69,9 @@ COleSafeArray::COleSafeArray(const VARIANT& varSrc) {
     *this = varSrc;
 }
 
-COleSafeArray::COleSafeArray(const COleSafeArray& saSrc) : VARIANT() {
+// An empty VARIANT first, then a deep copy of the array through operator=.
+COleSafeArray::COleSafeArray(const COleSafeArray& saSrc) // NOLINT(bugprone-copy-constructor-init)
+    : VARIANT() {
     ResetValue();
     *this = saSrc;
 }

@@ -118,4 +118,5 @@ private:
 
 // Case-sensitive comparison of two zero-terminated byte strings: negative, zero when
 // identical, positive.
+// NOLINTNEXTLINE(bugprone-reserved-identifier): the class library's own name
 int _mbscmp(const unsigned char* string1, const unsigned char* string2);

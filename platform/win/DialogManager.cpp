@@ -80,7 +80,7 @@ QFont DialogFontFor(const DialogTemplate& dialog) {
     }
     if (dialog.extended) {
         if (dialog.weight > 0) {
-            font.setWeight(QFont::Weight(std::clamp<int>(dialog.weight, 100, 900)));
+            font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(dialog.weight, 100, 900)));
         }
         font.setItalic(dialog.italic != 0);
     }

@@ -220,12 +220,10 @@ bool HandleDialogMnemonic(HWND hDlg, char character) {
             MnemonicOf(h->text) != wanted) {
             continue;
         }
-        if (IsGroupBox(h)) {
-            FocusControlAfter(h);
-        } else if (h->className == "Button") {
+        if (h->className == "Button" && !IsGroupBox(h)) {
             SendMessage(h, BM_CLICK, 0, 0);
         } else {
-            FocusControlAfter(h); // a label names the control after it
+            FocusControlAfter(h); // a group box or a label names the control after it
         }
         return true;
     }

@@ -54,7 +54,7 @@ using HDC = win::DeviceContext*;
 using HINSTANCE = win::Module*;
 using HMODULE = win::Module*;
 using HMENU = UINT_PTR; // for child windows it carries the control id
-struct HRSRC__;
+struct HRSRC__;         // NOLINT(bugprone-reserved-identifier): the platform's name of the handle
 using HRSRC = const HRSRC__*;
 using HGLOBAL = const void*;
 

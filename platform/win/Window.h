@@ -77,9 +77,8 @@ struct CreateParams {
 // refused creation.
 HWND CreateWindowObject(const CreateParams& params);
 
-// Creates a window around a widget made by the caller; the window owns the widget.
-HWND CreateWindowForWidget(const CreateParams& params, std::unique_ptr<QWidget> widget,
-                           WNDPROC proc);
+// Creates a window around a widget made by the caller (its face); the window owns the widget.
+HWND CreateWindowForWidget(const CreateParams& params, std::unique_ptr<QWidget> face, WNDPROC proc);
 
 // Sends a notification to the parent: WM_COMMAND with the code and the window's id.
 void NotifyParent(HWND hWnd, WORD code);

@@ -242,7 +242,7 @@ TEST(SaveCore, RealFaults) {
          }},
         {"a hard-linked target",
          [&](const std::string& folder, std::string& skip) {
-             const std::string path = plainTarget(folder, skip);
+             std::string path = plainTarget(folder, skip);
              fs::create_hard_link(path, folder + "/other.bin");
              return path;
          },
@@ -258,7 +258,7 @@ TEST(SaveCore, RealFaults) {
          }},
         {"a hard-linked target and a file size limit",
          [&](const std::string& folder, std::string& skip) {
-             const std::string path = plainTarget(folder, skip);
+             std::string path = plainTarget(folder, skip);
              fs::create_hard_link(path, folder + "/other.bin");
              limit = std::make_unique<testsupport::FileSizeLimit>(4096);
              return path;
@@ -289,7 +289,7 @@ TEST(SaveCore, RealFaults) {
          }},
         {"a target with a user attribute and an ACL",
          [&](const std::string& folder, std::string& skip) {
-             const std::string path = plainTarget(folder, skip);
+             std::string path = plainTarget(folder, skip);
              const std::string acl = SampleAcl();
              if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0 ||
                  ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) !=

@@ -139,22 +139,22 @@ TEST(Accessibility, AButtonsActionsSendWhatAClickSends) {
         ASSERT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
         // The check box's Toggle reaches the dialog's handler, which turns the widths off.
         QAccessibleActionInterface* address = actionsOf(IDC_SHOW_ADDRESS);
-        ASSERT_TRUE(address->actionNames().contains(address->toggleAction()));
-        address->doAction(address->toggleAction());
+        ASSERT_TRUE(address->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        address->doAction(QAccessibleActionInterface::toggleAction());
         EXPECT_EQ(SendMessage(Item(dlg, IDC_SHOW_ADDRESS), BM_GETCHECK, 0, 0), BST_UNCHECKED);
         EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD))) << "BN_CLICKED arrived";
-        address->doAction(address->pressAction()); // Press does the same
+        address->doAction(QAccessibleActionInterface::pressAction()); // Press does the same
         EXPECT_TRUE(IsWindowEnabled(Item(dlg, IDC_ADDR_WORD)));
 
         // A radio's Press chooses it and runs its handler: words show no ASCII column.
         QAccessibleActionInterface* word = actionsOf(IDC_DATA_WORD);
-        word->doAction(word->pressAction());
+        word->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_EQ(SendMessage(Item(dlg, IDC_DATA_WORD), BM_GETCHECK, 0, 0), BST_CHECKED);
         EXPECT_FALSE(IsWindowEnabled(Item(dlg, IDC_SHOW_ASCII)));
 
         // A push button's Press clicks it at once: Exit ends the dialog.
         QAccessibleActionInterface* exit = actionsOf(IDC_EXIT);
-        exit->doAction(exit->pressAction());
+        exit->doAction(QAccessibleActionInterface::pressAction());
         EXPECT_FALSE(IsWindowVisible(dlg.m_hWnd));
     });
 }

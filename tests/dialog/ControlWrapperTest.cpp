@@ -109,7 +109,7 @@ TEST(ControlWrapper, AFailingCallThrowsTheDispatchException) {
             ADD_FAILURE() << "no exception";
         } catch (const COleDispatchException& e) {
             EXPECT_EQ(e.m_scError, E_INVALIDARG);
-            EXPECT_NE(std::string(e.GetErrorText()).find("6"), std::string::npos)
+            EXPECT_NE(std::string(e.GetErrorText()).find('6'), std::string::npos)
                 << "the text names the member: " << static_cast<LPCTSTR>(e.GetErrorText());
         }
     });

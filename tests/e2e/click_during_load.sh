@@ -31,7 +31,7 @@ for run in 1 2 3; do
     xdotool type --delay 30 "77"
     wait_for_load_end || exit 1
     wait_for_focus "$wid" || exit 1
-    sleep 0.5
+    settle
     import -window root "$artifacts/click-during-load-$run.png" 2>/dev/null
     keys ctrl+Home shift+Right shift+Right ctrl+c
     copied=$(xclip -selection clipboard -o 2>/dev/null)

@@ -9,7 +9,7 @@ source "$(dirname "$0")/xsession.sh"
 "$exe" -style=windows --help extra arguments &
 app_pid=$!
 wid=$(wait_for_window "Palvane Demo") || exit 1
-sleep 0.5
+settle
 import -window root "$artifacts/dialog.png" || { echo "no screenshot" >&2; exit 1; }
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 wait_for_focus "$wid" || exit 1

@@ -30,7 +30,7 @@ start() {
         answer_file_dialog "Open" "$file" || return 1
         wait_for_load "$file" || return 1
     fi
-    sleep 0.5
+    settle
 }
 
 # Types two hex digits into the grid: its first byte becomes AB (or the buffer gets one).
@@ -38,9 +38,8 @@ edit_first_byte() {
     local X Y WIDTH HEIGHT SCREEN WINDOW
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     xdotool mousemove --sync $((X + 110)) $((Y + 70)) click 1
-    sleep 0.3
-    xdotool key --clearmodifiers Home ctrl+Home a b
-    sleep 0.5
+    settle
+    keys Home ctrl+Home a b
 }
 
 status_of() { case $1 in TERM) echo 143 ;; HUP) echo 129 ;; esac; }

@@ -25,7 +25,8 @@ wid=$(wait_for_window "Palvane Demo") || exit 1
 
 press alt+l
 answer_file_dialog "Open" "$work/data.bin" || exit 1
-sleep 0.5
+wait_for_load_end || exit 1
+settle
 import -window root "$artifacts/loaded.png" 2>/dev/null
 press alt+s
 # The replace lands when the program gets to it: on a loaded machine that is later than 0.5 s.

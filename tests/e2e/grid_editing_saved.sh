@@ -18,8 +18,7 @@ start_and_load "$exe" "$work/data.bin" || exit 1
 # A click into the grid, from its place in dialog units (7, 7, 197 x 163) in a dialog of
 # 321 x 210 units, gives it the focus; Ctrl+Home then puts the cursor on the first byte.
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+Home
 text "4d5a"          # bytes 0 and 1: "MZ"
 keys ctrl+Tab        # the ASCII column, at byte 2

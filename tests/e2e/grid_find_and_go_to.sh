@@ -26,7 +26,7 @@ answer_prompt() {
         xdotool key Escape
     fi
     for _ in $(seq 50); do
-        xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || { sleep 0.2; return 0; }
+        xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || { settle; return 0; }
         sleep 0.1
     done
     echo "the $title prompt did not close" >&2
@@ -35,8 +35,7 @@ answer_prompt() {
 
 start_and_load "$exe" "$work/data.bin" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 
 keys ctrl+f
 import -window root "$artifacts/grid-find.png" 2>/dev/null

@@ -25,12 +25,11 @@ saved_as() {
 
 start_and_load "$exe" "$work/data.bin" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+h
 rid=$(wait_for_window "Replace") || exit 1
 wait_for_focus "$rid" || exit 1
-sleep 0.3
+settle
 text '"one"'
 keys Tab
 text '"1"'
@@ -43,8 +42,7 @@ xdotool search --onlyvisible --name "^Replace\$" >/dev/null 2>&1 && {
 saved_as "$work/replaced.bin"
 
 # Save may have taken the focus to its button: a click gives it back to the grid.
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+z
 saved_as "$work/original.bin"
 xdotool key --clearmodifiers Return # Exit: saved, so no question

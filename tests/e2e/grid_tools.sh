@@ -35,16 +35,15 @@ export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
 start_and_load "$exe" "$work/data.bin" || fail "loading the file"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+Home
 
 # Checksums from the context menu (its key opens it at the cursor), of the whole buffer.
 keys Menu
-sleep 0.3
+settle
 keys k
 cid=$(wait_for_window "Checksums") || fail "no Checksums window"
-sleep 0.5
+settle
 import -window root "$artifacts/grid-tools-checksums.png" 2>/dev/null
 want=$("$python" -c 'import sys, hashlib; print(hashlib.sha256(open(sys.argv[1], "rb").read()).hexdigest())' "$work/data.bin")
 got=$("$python" "$here/atspi_press.py" text "$app_pid" Checksums SHA-256) || fail "reading SHA-256"
@@ -59,40 +58,40 @@ wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 
 # Strings: as many as binutils finds; Enter on the first selects it in the grid.
 keys Menu
-sleep 0.3
+settle
 keys g g Return # its mnemonic is also Go To's, which comes first
 sid=$(wait_for_window "Strings") || fail "no Strings window"
 wait_for_focus "$sid" || fail "the Strings window has no focus"
-sleep 0.5
+settle
 count=$(strings -a "$work/data.bin" | wc -l)
 "$python" "$here/atspi_press.py" text "$app_pid" Strings \
     "Message: $count strings in Whole buffer: offsets 00000000 to 000012BF, 4800 bytes" >/dev/null ||
     fail "the Strings window does not say it found $count strings"
 import -window root "$artifacts/grid-tools-strings.png" 2>/dev/null
 keys Return
-sleep 0.2
+settle
 keys Escape
 wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 
 # Copy as: the string selected, as a hex string.
 keys Menu
-sleep 0.3
+settle
 keys y h
-sleep 0.3
+settle
 got=$(xclip -selection clipboard -o 2>/dev/null)
 [ "$got" = "50616c76616e6520746f6f6c73" ] || fail "Copy as Hex string gave '$got'"
 
 # Byte operation from the context menu over the whole buffer: XOR 20.
 keys ctrl+Home
 keys Menu
-sleep 0.3
+settle
 keys b
 bid=$(wait_for_window "Byte operation") || fail "no Byte operation window"
 wait_for_focus "$bid" || fail "the Byte operation window has no focus"
-sleep 0.3
+settle
 text "20"
 keys Return
-sleep 0.5
+settle
 import -window root "$artifacts/grid-tools-byte-operation.png" 2>/dev/null
 got=$("$python" "$here/atspi_press.py" text "$app_pid" "Byte operation" \
       "Message: XOR applied to Whole buffer: offsets 00000000 to 000012BF, 4800 bytes") ||

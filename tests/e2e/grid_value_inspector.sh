@@ -31,13 +31,12 @@ expect_field() {
 
 start_and_load "$exe" "$work/data.bin" || exit 1
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+Home
 keys ctrl+i
 iid=$(wait_for_window "Value inspector") || exit 1
 wait_for_focus "$iid" || exit 1
-sleep 0.3
+settle
 import -window root "$artifacts/grid-inspector.png" 2>/dev/null
 # The focus starts on the first field, the byte in binary; Tab goes down the fields.
 expect_field binary 11111110
@@ -56,7 +55,7 @@ wait_for_focus "$wid" || exit 1
 keys Right Right
 xdotool windowfocus --sync "$iid" 2>/dev/null || true
 wait_for_focus "$iid" || exit 1
-sleep 0.2
+settle
 expect_field uint32 33554431 # FF FF FF 01
 
 text "305419896"

@@ -41,7 +41,7 @@ xdpyinfo >/dev/null 2>&1 || fail "the private X server on $DISPLAY did not come 
 "$prefix/bin/PalvaneDlg" &
 app_pid=$!
 wid=$(wait_for_window "Palvane Demo") || fail "the installed program showed no dialog"
-sleep 0.3
+settle
 import -window root "$artifacts/installed.png" || fail "no screenshot"
 # Docks match the window to its launcher by the class of WM_CLASS.
 wm_class=$(xprop -id "$wid" WM_CLASS | sed -n 's/.*", "\(.*\)"$/\1/p')

@@ -16,7 +16,7 @@ wid=$(wait_for_window "Palvane Demo") || exit 1
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
 wait_for_focus "$wid" || exit 1
 keys alt+n
-sleep 0.3
+settle
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 
 shot() {

@@ -35,7 +35,7 @@ for _ in $(seq 20); do
 done
 import -window root "$artifacts/open_dialog_in_proc.png" 2>/dev/null
 xdotool key Escape # the completion's list
-sleep 0.5
+settle
 xdotool key Escape # the dialog
 for _ in $(seq 100); do
     xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 || break
@@ -51,12 +51,14 @@ xdotool windowfocus --sync "$wid" 2>/dev/null || true
 wait_for_focus "$wid" || exit 1
 xdotool key Return # Exit: nothing to save
 wait_for_exit 10 || exit 1
-# What the process opened in /proc beyond folders to list, its own entries and the boot id that
-# the session bus library reads.
+# What the process opened in /proc beyond folders to list, its own entries, the boot id that
+# the session bus library reads and the overcommit mode that the C library's allocator reads
+# when it gives back memory of a thread's heap (now and then, as threads come and go).
 opened=$(grep -vF O_DIRECTORY "$work/trace" | grep -oE 'open(at)?\([^"]*"/proc/[^"]*"' |
     sed -E 's/.*"(\/proc\/[^"]*)"/\1/' |
     grep -vE '^/proc/(self|thread-self|[0-9]+)(/|$)' |
     grep -vxF /proc/sys/kernel/random/boot_id |
+    grep -vxF /proc/sys/vm/overcommit_memory |
     sort -u)
 cp "$work/trace" "$artifacts/open_dialog_trace.txt"
 if [ -n "$opened" ]; then

@@ -26,9 +26,9 @@ for _ in $(seq 300); do
     sleep 0.1
 done
 [ -n "$loaded" ] || { echo "the Load did not finish" >&2; exit 1; }
-sleep 0.5
+settle
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
-sleep 0.2
+wait_for_focus "$wid" || exit 1
 xdotool key --clearmodifiers alt+s
 
 # Killed once the new content is being written: the program then holds a file in the folder

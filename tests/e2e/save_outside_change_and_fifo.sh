@@ -14,7 +14,7 @@ start_and_load "$exe" "$work/data.bin" || exit 1
 
 press() { # keys to the main dialog
     xdotool windowfocus --sync "$wid" 2>/dev/null || true
-    sleep 0.2
+    wait_for_focus "$wid" || return 1
     xdotool key --clearmodifiers "$@"
 }
 # Waits for a message box over the dialog: the focus moves to a window that is not the dialog.
@@ -31,8 +31,7 @@ wait_for_box() {
 
 # Our edit: the first byte becomes "A".
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
-sleep 0.3
+click_grid
 keys ctrl+Home
 text "41"
 { printf 'A'; head -c 99999 /dev/zero; } > "$work/ours.bin"
@@ -43,7 +42,8 @@ press alt+s
 wait_for_box || exit 1
 import -window root "$artifacts/outside-change-question.png" 2>/dev/null
 xdotool key --clearmodifiers Return # No, the default
-sleep 1
+wait_for_focus "$wid" || exit 1
+settle
 cmp -s "$work/data.bin" "$work/theirs.bin" || { echo "No did not keep their bytes" >&2; exit 1; }
 
 press alt+s
@@ -56,7 +56,11 @@ rm "$work/data.bin"
 mkfifo "$work/data.bin"
 head -c 1 "$work/data.bin" > /dev/null &
 reader=$!
-sleep 0.3
+# Until the reader waits in its open for a writer.
+for _ in $(seq 100); do
+    [ "$(cat /proc/"$reader"/wchan 2>/dev/null)" = wait_for_partner ] && break
+    sleep 0.05
+done
 press alt+s
 wait_for_box || exit 1
 import -window root "$artifacts/fifo-reader-left.png" 2>/dev/null

@@ -22,7 +22,7 @@ y=$(( (65 + 5) * HEIGHT / 210 ))
 xdotool mousemove --window "$wid" "$x" "$y" click 1
 
 box=$(wait_for_window "HexRenamed") || { import -window root "$artifacts/64k-no-box.png"; exit 1; }
-sleep 0.3
+settle
 import -window root "$artifacts/64k-message.png" 2>/dev/null
 xdotool windowfocus --sync "$box" 2>/dev/null || true
 wait_for_focus "$box" || exit 1
@@ -31,7 +31,7 @@ for _ in $(seq 50); do
     xdotool search --onlyvisible --name "^HexRenamed\$" >/dev/null 2>&1 || break
     sleep 0.1
 done
-sleep 0.3
+settle
 import -window root "$artifacts/64k-after.png" 2>/dev/null
 
 # The checked radio's indicator has a dark dot: count the dark pixels in the middle of each

@@ -90,14 +90,57 @@ wait_for_focus() {
     return 1
 }
 
-# Keys and text to the focused window, as a person presses and types them.
+# A digest of what the screen shows now.
+screen_digest() {
+    import -window root rgb:- 2>/dev/null | md5sum
+}
+
+# Waits until the screen shows what the program made of the input just sent: first until it
+# differs from before (a digest taken before the input, when given; input that changes nothing
+# on the screen waits changed_within seconds for it), then until it looks the same twice in a
+# row. A screen that keeps changing (a blinking caret) is taken as it is after the deadline.
+settle() {
+    local before=${1:-} changed_within=${2:-2} seconds=${3:-15} now last="" deadline
+    if [ -n "$before" ]; then
+        deadline=$((SECONDS + changed_within))
+        while [ "$SECONDS" -le "$deadline" ]; do
+            now=$(screen_digest)
+            [ "$now" != "$before" ] && { last=$now; break; }
+        done
+    fi
+    deadline=$((SECONDS + seconds))
+    while [ "$SECONDS" -le "$deadline" ]; do
+        now=$(screen_digest)
+        [ "$now" = "$last" ] && return 0
+        last=$now
+        sleep 0.05
+    done
+    return 0
+}
+
+# Keys and text to the focused window, as a person presses and types them, each until the
+# screen shows their effect.
 keys() {
+    local before
+    before=$(screen_digest)
     xdotool key --clearmodifiers --delay 30 "$@"
-    sleep 0.2
+    settle "$before"
 }
 text() {
+    local before
+    before=$(screen_digest)
     xdotool type --delay 30 "$1"
-    sleep 0.2
+    settle "$before"
+}
+
+# A click into the grid's cells, at (100, 80) in dialog units of the dialog wid (321 x 210
+# units), which gives the grid the focus; returns once the screen shows it.
+click_grid() {
+    local before X Y WIDTH HEIGHT SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    before=$(screen_digest)
+    xdotool mousemove --window "$wid" $(( 100 * WIDTH / 321 )) $(( 80 * HEIGHT / 210 )) click 1
+    settle "$before"
 }
 
 # Waits until a file holds exactly the expected bytes: a Save lands when the program gets to it,
@@ -167,7 +210,7 @@ start_and_load() {
     wait_for_load_end || return 1
     wait_for_focus "$wid" || return 1
     wait_for_load "$path" || return 1
-    sleep 0.3
+    settle
 }
 
 # Waits until the program has let go of the file it loads. A large Load (or one in a slow build)

@@ -73,7 +73,7 @@ RecordingComponent::~RecordingComponent() {
 }
 
 ole::ComponentFactory RecordingComponent::factory(std::shared_ptr<RecordingLog> log) {
-    return [log] { return std::make_unique<RecordingComponent>(log); };
+    return [log = std::move(log)] { return std::make_unique<RecordingComponent>(log); };
 }
 
 HRESULT RecordingComponent::Invoke(DISPID dispid, WORD flags, DISPPARAMS* params, VARIANT* result,

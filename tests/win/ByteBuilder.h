@@ -54,8 +54,8 @@ public:
     }
     // Overwrites a 16-bit field written earlier, such as a length known only at the end.
     ByteBuilder& patch16(std::size_t offset, std::uint16_t value) {
-        m_bytes.at(offset) = std::byte(value & 0xFF);
-        m_bytes.at(offset + 1) = std::byte(value >> 8);
+        m_bytes.at(offset) = static_cast<std::byte>(value & 0xFF);
+        m_bytes.at(offset + 1) = static_cast<std::byte>(value >> 8);
         return *this;
     }
     ByteBuilder& cut(std::size_t count) {

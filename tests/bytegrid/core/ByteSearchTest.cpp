@@ -290,7 +290,7 @@ TEST(DocumentLease, LendsTheBytesInPlaceAndKeepsThemStillMeanwhile) {
         EXPECT_EQ(SafeArrayDestroy(buffer.variant.parray), DISP_E_ARRAYISLOCKED);
         const ByteLease moved = std::move(lease);
         EXPECT_EQ(moved.bytes().size(), 3u);
-        EXPECT_TRUE(lease.bytes().empty());
+        EXPECT_TRUE(lease.bytes().empty()); // NOLINT(bugprone-use-after-move): the point
     }
     const std::byte one{9};
     EXPECT_TRUE(document.overwrite(0, std::span(&one, 1))) << "given back";

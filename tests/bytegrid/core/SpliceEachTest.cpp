@@ -56,8 +56,7 @@ TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
         {"crowded at the start, removed", 3, 0, crowdedThenSparse},
         {"crowded at the end, growing", 4, 5, sparseThenCrowded},
         {"crowded at the end, shrinking", 4, 1, sparseThenCrowded},
-        {"nothing removed, inserted only", 0, 2,
-         [&] { return every(1, kLength, 65537); }},
+        {"nothing removed, inserted only", 0, 2, [&] { return every(1, kLength, 65537); }},
     };
     std::mt19937 random(22);
     std::vector<unsigned char> original(kLength);
