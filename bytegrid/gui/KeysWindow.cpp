@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -44,9 +45,16 @@ KeysWindow::KeysWindow(QWidget* grid, QWidget* owner) : QWidget(owner, Qt::Tool)
         width += m_table->columnWidth(column);
     }
     const QMargins margins = layout->contentsMargins();
-    resize(width + m_table->verticalScrollBar()->sizeHint().width() + margins.left() +
-               margins.right(),
-           m_table->rowHeight(0) * 18 + m_table->horizontalHeader()->height());
+    QSize size(width + m_table->verticalScrollBar()->sizeHint().width() + margins.left() +
+                   margins.right(),
+               m_table->rowHeight(0) * 18 + m_table->horizontalHeader()->height());
+    // Never larger than most of the screen, so that it can open beside the dialog or at least
+    // leave the grid's cursor in sight.
+    if (const QScreen* screen = owner != nullptr ? owner->screen() : nullptr) {
+        const QRect room = screen->availableGeometry();
+        size = size.boundedTo(QSize(room.width() * 9 / 10, room.height() * 2 / 5));
+    }
+    resize(size);
     setFocusProxy(m_table);
 }
 

@@ -66,6 +66,13 @@ TEST_F(ToolPlacement, ToolWindowsTakeTheDialogsFont) {
     }
 }
 
+TEST_F(ToolPlacement, TheKeysWindowFitsTheScreen) {
+    open(QRect(screen().topLeft(), screen().size() / 3), 0);
+    const QRect keys = view->showKeys().frameGeometry();
+    EXPECT_LE(keys.width(), screen().width());
+    EXPECT_LE(keys.height(), screen().height() / 2) << "the rows around the cursor can stay clear";
+}
+
 TEST_F(ToolPlacement, BesideTheDialogWhereThereIsRoom) {
     const QRect room = screen();
     const struct {
