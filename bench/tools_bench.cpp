@@ -6,6 +6,7 @@
 #include "BenchSupport.h"
 
 #include "bytegrid/core/ByteOperation.h"
+#include "bytegrid/core/ByteStatistics.h"
 #include "bytegrid/core/Checksums.h"
 #include "bytegrid/core/StringScan.h"
 
@@ -113,6 +114,22 @@ int main(int argc, char** argv) {
     report("checksums: CRC-32 / zlib's crc32_z", oneCrc, plainCrc, 1.1);
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "checksums: peak memory", peakMiB(),
                 baseMiB + 64, peakMiB() / (baseMiB + 64), 1.0);
+
+    // The histogram on one core, beside the plain C count into one table.
+    std::optional<bytegrid::ByteHistogram> histogram;
+    const double ourHistogram = best([&] { histogram = bytegrid::countBytes(bytes); });
+    std::uint64_t plainCounts[256] = {};
+    const double plainHistogram = best([&] {
+        std::memset(plainCounts, 0, sizeof plainCounts);
+        for (std::uint64_t i = 0; i < size; ++i) {
+            ++plainCounts[data[i]];
+        }
+    });
+    if (!histogram || !std::equal(histogram->begin(), histogram->end(), plainCounts)) {
+        std::fprintf(stderr, "tools_bench: the histogram disagrees with the plain count\n");
+        return 1;
+    }
+    report("statistics: histogram / plain C count", ourHistogram, plainHistogram, 1.5);
 
     // Strings on one core, beside a plain C scan that finds the same runs and keeps their places.
     std::optional<bytegrid::StringScanResult> strings;

@@ -71,6 +71,10 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
     if (tools.strings) {
         add("Strin&gs...", keyFor("strings"), session.document().hasBuffer(), tools.strings);
     }
+    if (tools.statistics) {
+        add("S&tatistics...", keyFor("statistics"), session.document().hasBuffer(),
+            tools.statistics);
+    }
     if (tools.byteOperation) {
         add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);
     }

@@ -21,6 +21,7 @@ struct ToolWindows {
     std::function<void()> replace;
     std::function<void()> checksums;
     std::function<void()> strings;
+    std::function<void()> statistics;
     std::function<void()> byteOperation;
     std::function<void()> keys;
 };

@@ -632,6 +632,7 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     tools.checksums = [this] { (void)m_tools->showChecksums(); };
     tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
     tools.strings = [this] { (void)m_tools->showStrings(); };
+    tools.statistics = [this] { (void)m_tools->showStatistics(); };
     tools.keys = [this] { (void)showKeys(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);

@@ -46,6 +46,7 @@ const std::vector<KeyEntry>& keyTable() {
         {kGrid, {kCtrl | kShift | Qt::Key_K}, "Opens the Checksums window", "checksums"},
         {kGrid, {kCtrl | kShift | Qt::Key_O}, "Opens the Byte operation window", "byteOperation"},
         {kGrid, {kCtrl | kShift | Qt::Key_T}, "Opens the Strings window", "strings"},
+        {kGrid, {kCtrl | kShift | Qt::Key_E}, "Opens the Statistics window", "statistics"},
         {kGrid, {Qt::Key_F1}, "Opens this list of keys", "keys"},
         {kGrid, {kShift | Qt::Key_F10}, "Opens the context menu at the cursor"},
         {kGrid, {kCtrl | kShift | Qt::Key_L}, "Says where the cursor is, for a screen reader"},
@@ -59,7 +60,7 @@ const std::vector<KeyEntry>& keyTable() {
         {"Value inspector", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
         {"Strings window", {Qt::Key_Return}, "Selects the string in the grid"},
         {"Byte operation window", {Qt::Key_Return}, "Applies the operation (in Key)"},
-        {"Checksums, Strings, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
+        {"Checksums, Strings, Statistics, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
         {"Find, Go To", {Qt::Key_Return, Qt::Key_Escape}, "Searches or goes there; cancels"},
         {"Keys window", {Qt::Key_Escape}, "Closes this list"},
     };

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QTableWidget>
 
 namespace bytegrid {
 
@@ -16,6 +17,7 @@ ToolSet::~ToolSet() {
     delete m_checksums.data();
     delete m_byteOperation.data();
     delete m_strings.data();
+    delete m_statistics.data();
 }
 
 void ToolSet::bringUp(QWidget& window) {
@@ -57,12 +59,23 @@ StringsWindow& ToolSet::showStrings() {
     return *m_strings;
 }
 
+StatisticsWindow& ToolSet::showStatistics() {
+    if (!m_statistics) {
+        m_statistics = new StatisticsWindow(m_session, &m_grid, m_grid.window());
+    }
+    bringUp(*m_statistics);
+    m_statistics->table()->setFocus(Qt::OtherFocusReason);
+    m_statistics->compute();
+    return *m_statistics;
+}
+
 std::vector<ToolKeys::Binding> ToolSet::bindings() {
     const auto both = Qt::ControlModifier | Qt::ShiftModifier;
     return {
         {Qt::Key_K, both, [this] { (void)showChecksums(); }},
         {Qt::Key_O, both, [this] { (void)showByteOperation(); }},
         {Qt::Key_T, both, [this] { (void)showStrings(); }},
+        {Qt::Key_E, both, [this] { (void)showStatistics(); }},
     };
 }
 

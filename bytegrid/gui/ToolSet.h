@@ -6,6 +6,7 @@
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/gui/ByteOperationWindow.h"
 #include "bytegrid/gui/ChecksumWindow.h"
+#include "bytegrid/gui/StatisticsWindow.h"
 #include "bytegrid/gui/StringsWindow.h"
 #include "bytegrid/gui/ToolKeys.h"
 
@@ -31,9 +32,11 @@ public:
     ChecksumWindow& showChecksums();
     ByteOperationWindow& showByteOperation();
     StringsWindow& showStrings();
+    StatisticsWindow& showStatistics();
     [[nodiscard]] ChecksumWindow* checksums() const { return m_checksums.data(); }
     [[nodiscard]] ByteOperationWindow* byteOperation() const { return m_byteOperation.data(); }
     [[nodiscard]] StringsWindow* strings() const { return m_strings.data(); }
+    [[nodiscard]] StatisticsWindow* statistics() const { return m_statistics.data(); }
 
     // The keys that open them, for the grid's key chain.
     [[nodiscard]] std::vector<ToolKeys::Binding> bindings();
@@ -50,6 +53,7 @@ private:
     QPointer<ChecksumWindow> m_checksums;
     QPointer<ByteOperationWindow> m_byteOperation;
     QPointer<StringsWindow> m_strings;
+    QPointer<StatisticsWindow> m_statistics;
 };
 
 } // namespace bytegrid

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The grid's tools as a person reaches them, read back as a screen reader hears them: the
 # context menu (opened from the keyboard) opens Checksums, whose SHA-256 and CRC-32 fields are
-# read through the accessibility bus and checked against Python's; Strings finds as many as
-# binutils' strings, and Enter on one selects it; Byte operation XORs the
+# read through the accessibility bus and checked against Python's; Statistics says the entropy Python works out; Strings finds as many
+# as binutils' strings, and Enter on one selects it; Byte operation XORs the
 # whole buffer with a key typed into it, which Save writes to the file; Copy as puts that
 # selection on the clipboard as a hex string. Runs in a private session bus.
 set -uo pipefail
@@ -53,6 +53,19 @@ got=$("$python" "$here/atspi_press.py" text "$app_pid" Checksums CRC-32) || fail
 [ "$got" = "$want" ] || fail "CRC-32 reads '$got', not '$want'"
 scope=$("$python" "$here/atspi_press.py" text "$app_pid" Checksums "Message: Done: Whole buffer: offsets 00000000 to 000012BF, 4800 bytes") ||
     fail "the window does not say what it worked on"
+keys Escape
+wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
+
+# Statistics: the entropy as Python works it out, to two decimals.
+keys Menu
+sleep 0.3
+keys g g Down Return # from Strings (its letter is also Go To's) to the item below it
+wait_for_window "Statistics" >/dev/null || fail "no Statistics window"
+sleep 0.5
+import -window root "$artifacts/grid-tools-statistics.png" 2>/dev/null
+want=$("$python" -c 'import sys, math, collections; d = open(sys.argv[1], "rb").read(); n = len(d); print("Entropy: %.2f bits per byte" % -sum(k / n * math.log2(k / n) for k in collections.Counter(d).values()))' "$work/data.bin")
+"$python" "$here/atspi_press.py" text "$app_pid" Statistics "$want" >/dev/null ||
+    fail "the Statistics window does not say '$want'"
 keys Escape
 wait_for_focus "$wid" || fail "Escape did not give the focus back to the grid"
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +228,26 @@ TEST(StringList, FetchesItsItemsInBatches) {
     EXPECT_EQ(model.rowCount(), 2500);
     EXPECT_FALSE(model.canFetchMore({}));
     EXPECT_EQ(model.data(model.index(2499), Qt::DisplayRole).toString(), "000030CF  abcd");
+}
+
+TEST_F(ToolWindows, StatisticsCountEachValueOfTheSelectionWithItsEntropy) {
+    select(4, 7); // 11 22 33 44: four values once each, two bits
+    trigger("S&tatistics...");
+    StatisticsWindow* window = view->tools().statistics();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->entropyText(), "Entropy: 2.00 bits per byte");
+    QTableWidget* table = window->table();
+    EXPECT_EQ(table->item(0x11, 0)->text(), "11");
+    EXPECT_EQ(table->item(0x11, 2)->text(), "1");
+    EXPECT_EQ(table->item(0x11, 3)->text(), "25.00 %");
+    EXPECT_EQ(table->item(0x61, 1)->text(), "a");
+    EXPECT_EQ(table->item(0x61, 2)->text(), "0");
+    EXPECT_EQ(window->message(), "Done: Selection: offsets 00000004 to 00000007, 4 bytes");
+
+    (void)view->session().goTo(0);
+    QTest::keyClick(view, Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(table->item(0x00, 2)->text(), "1");
+    EXPECT_EQ(window->entropyText(), "Entropy: 3.00 bits per byte") << "eight values once each";
 }
 
 // Long work shows the grid's one progress window; its Stop ends the work and changes nothing.
