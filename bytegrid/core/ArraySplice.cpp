@@ -501,13 +501,35 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
     const std::uint64_t length = lengthOf(array);
     const std::uint64_t p = removed.size();
     const std::uint64_t q = inserted.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint64_t at = places.at(i);
-        const bool apart = i == 0 || at >= places.at(i - 1) + p;
-        if (!apart || at > length || p > length - at) {
-            return Error{"cannot change " + std::to_string(p) + " bytes at offset " + hex(at) +
-                         ": the buffer holds " + std::to_string(length)};
+    // The first place not apart from the one before it; before it the places rise, so the
+    // first one outside the buffer is found by halving.
+    const std::span<const std::uint32_t> first = places.first;
+    const std::int64_t least = static_cast<std::int64_t>(p) - places.drift;
+    std::size_t bad = count;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (static_cast<std::int64_t>(first[i]) - static_cast<std::int64_t>(first[i - 1]) < least) {
+            bad = i;
+            break;
         }
+    }
+    const auto outside = [&](std::size_t i) {
+        const std::uint64_t at = places.at(i);
+        return at > length || p > length - at;
+    };
+    std::size_t lo = 0;
+    std::size_t hi = bad;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (outside(mid)) {
+            hi = mid;
+        } else {
+            lo = mid + 1;
+        }
+    }
+    bad = lo;
+    if (bad < count) {
+        return Error{"cannot change " + std::to_string(p) + " bytes at offset " +
+                     hex(places.at(bad)) + ": the buffer holds " + std::to_string(length)};
     }
     if (q > p && (q - p) > (kMaxBufferLength - length) / count) {
         return Error{"cannot replace " + std::to_string(count) + " times " + std::to_string(p) +

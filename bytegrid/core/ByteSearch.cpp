@@ -551,8 +551,28 @@ struct BlockCount {
     std::uint64_t count = 0;
     std::uint64_t kept[kKept] = {};
     std::uint64_t lastEnd = 0;
-    std::vector<std::uint32_t> list;
-    bool listed = true; // list holds every match counted
+    // Every match counted, in chunks of one size: the memory freed between two Replace Alls is
+    // taken again whole, where lists grown by doubling left the freed smaller ones resident.
+    struct List {
+        static constexpr std::size_t kChunk = 4096;
+        std::vector<std::unique_ptr<std::uint32_t[]>> chunks;
+        std::size_t size = 0;
+        [[nodiscard]] std::uint32_t operator[](std::size_t k) const {
+            return chunks[k / kChunk][k % kChunk];
+        }
+        // Copies the entries [from, size) to out.
+        void copyTo(std::uint32_t* out, std::size_t from) const {
+            while (from < size) {
+                const std::size_t n = std::min(kChunk - from % kChunk, size - from);
+                std::copy_n(chunks[from / kChunk].get() + from % kChunk, n, out);
+                out += n;
+                from += n;
+            }
+        }
+    } list;
+    bool listed = true;              // list holds every match counted
+    std::vector<std::uint32_t> head; // out of step: the matches before list[skip] falls in step
+    std::size_t skip = 0;
     // Filled in on the calling thread once every block is counted: where the scan that finds
     // this block's share of the matches starts, and where in the array its places go.
     std::uint64_t start = 0;
@@ -560,9 +580,9 @@ struct BlockCount {
     std::uint64_t index = 0;
 };
 
-// What the blocks' lists may hold together, growth included: within what a Replace All refused
-// for its count may cost (64 MiB).
-constexpr std::uint64_t kListedBytes = std::uint64_t{56} << 20;
+// What the blocks' lists may hold together: with what else a search holds, within what a
+// Replace All refused for its count may cost (64 MiB).
+constexpr std::uint64_t kListedBytes = std::uint64_t{48} << 20;
 
 } // namespace
 
@@ -598,8 +618,9 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
         return blocks->last(i) - blocks->first(i) + length - 1;
     };
     const auto unlist = [&](BlockCount& block) {
-        listedBytes.fetch_sub(block.list.capacity() * sizeof(std::uint32_t));
-        std::vector<std::uint32_t>().swap(block.list);
+        listedBytes.fetch_sub(block.list.chunks.size() * BlockCount::List::kChunk *
+                              sizeof(std::uint32_t));
+        block.list = {};
         block.listed = false;
     };
 
@@ -617,37 +638,34 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                     if (block.count < BlockCount::kKept) {
                         block.kept[block.count] = *match;
                     }
-                    if (block.listed && block.list.size() == block.list.capacity()) {
-                        // The old list and the new one are both held while it grows.
-                        const std::size_t old = block.list.capacity() * sizeof(std::uint32_t);
-                        const std::size_t grown = old + std::max<std::size_t>(1024, old);
-                        if (listedBytes.fetch_add(grown) + grown > kListedBytes) {
-                            listedBytes.fetch_sub(grown);
+                    if (block.listed &&
+                        block.list.size == block.list.chunks.size() * BlockCount::List::kChunk) {
+                        constexpr std::size_t chunk =
+                            BlockCount::List::kChunk * sizeof(std::uint32_t);
+                        if (listedBytes.fetch_add(chunk) + chunk > kListedBytes) {
+                            listedBytes.fetch_sub(chunk);
                             unlist(block);
                         } else {
                             try {
-                                block.list.reserve(grown / sizeof(std::uint32_t));
-                                listedBytes.fetch_sub(old);
+                                block.list.chunks.push_back(
+                                    std::make_unique_for_overwrite<std::uint32_t[]>(
+                                        BlockCount::List::kChunk));
                             } catch (const std::bad_alloc&) {
-                                listedBytes.fetch_sub(grown);
+                                listedBytes.fetch_sub(chunk);
                                 unlist(block);
                             }
                         }
                     }
                     if (block.listed) {
-                        block.list.push_back(static_cast<std::uint32_t>(*match));
+                        const std::size_t k = block.list.size++;
+                        block.list
+                            .chunks[k / BlockCount::List::kChunk][k % BlockCount::List::kChunk] =
+                            static_cast<std::uint32_t>(*match);
                     }
                     ++block.count;
                     at = *match + length;
                 }
                 block.lastEnd = at;
-                if (block.listed && block.list.capacity() > block.list.size()) {
-                    // What is left over of the last growth goes back: the lists keep four
-                    // bytes a match, which is what lets most replaces skip the second pass.
-                    const std::size_t old = block.list.capacity() * sizeof(std::uint32_t);
-                    block.list.shrink_to_fit();
-                    listedBytes.fetch_sub(old - block.list.capacity() * sizeof(std::uint32_t));
-                }
                 read.fetch_add(bytesOf(i));
                 return true;
             },
@@ -673,7 +691,7 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
             }
         } else {
             std::uint64_t at = next;
-            std::vector<std::uint32_t> head; // the matches before the block's own are in step
+            std::vector<std::uint32_t>& head = block.head;
             std::size_t kept = 0;
             const std::size_t keptCount = static_cast<std::size_t>(
                 block.listed ? block.count
@@ -706,13 +724,7 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                 block.trueCount = found;
                 next = found != 0 ? at : next;
             }
-            if (block.listed) {
-                if (inStep) {
-                    head.insert(head.end(), block.list.begin() + static_cast<std::ptrdiff_t>(kept),
-                                block.list.end());
-                }
-                block.list = std::move(head);
-            }
+            block.skip = inStep ? kept : block.list.size;
         }
         total += block.trueCount;
     }
@@ -738,8 +750,10 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                 BlockCount& block = counts[static_cast<std::size_t>(i)];
                 std::uint32_t* to = out + block.index;
                 if (block.listed) {
-                    std::copy(block.list.begin(), block.list.end(), to);
-                    std::vector<std::uint32_t>().swap(block.list);
+                    std::copy(block.head.begin(), block.head.end(), to);
+                    block.list.copyTo(to + block.head.size(), block.skip);
+                    block.list = {};
+                    std::vector<std::uint32_t>().swap(block.head);
                     return true;
                 }
                 std::uint64_t at = block.start;

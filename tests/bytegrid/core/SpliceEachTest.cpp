@@ -2,6 +2,7 @@
 // lands where one serial pass puts it, growing and shrinking, whether the places crowd where a
 // slice must save much of what its neighbour overwrites or are spread, and the undo puts every
 // byte back.
+#include "bytegrid/core/ArraySplice.h"
 #include "bytegrid/core/Document.h"
 
 #include "bytegrid/GridTestData.h"
@@ -95,6 +96,43 @@ TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
         ASSERT_TRUE(contentOf(buffer) == before);
         ASSERT_TRUE(document.redo());
         ASSERT_TRUE(contentOf(buffer) == expected);
+    }
+}
+
+TEST(SpliceEach, PlacesThatOverlapOrRunPastTheEndAreRefusedBeforeAnythingMoves) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint32_t> places;
+        std::int64_t drift;
+        const char* error;
+    };
+    // Two bytes removed at each place of a 10-byte buffer.
+    const std::vector<Case> cases = {
+        {"overlapping", {0, 1, 6}, 0, "cannot change 2 bytes at offset 0x1: the buffer holds 10"},
+        {"running past the end",
+         {0, 4, 9},
+         0,
+         "cannot change 2 bytes at offset 0x9: the buffer holds 10"},
+        {"apart only before the drift",
+         {0, 3, 6},
+         -2,
+         "cannot change 2 bytes at offset 0x1: the buffer holds 10"},
+        {"past the end before an overlap",
+         {9, 9},
+         0,
+         "cannot change 2 bytes at offset 0x9: the buffer holds 10"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedBuffer buffer;
+        buffer.assign({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+        const std::vector<std::byte> removed(2);
+        const std::vector<std::byte> inserted(3, std::byte{0x41});
+        const Expected<Done> done =
+            spliceEach(buffer.variant.parray, Places{c.places, c.drift}, removed, inserted);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().message, c.error);
+        EXPECT_EQ(contentOf(buffer), (std::vector<unsigned char>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
     }
 }
 
