@@ -96,7 +96,7 @@ void ToolWindow::showScope() {
     m_scope->setAccessibleName(m_scope->text());
 }
 
-bool ToolWindow::start(ByteRange range, Work work, Done done) {
+bool ToolWindow::start(ByteRange range, const Work& work, const Done& done) {
     if (m_busy) {
         return false;
     }

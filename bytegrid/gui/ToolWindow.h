@@ -53,7 +53,7 @@ public:
 protected:
     // Does work over range on a worker and then done, both before it returns; false (and
     // nothing done) when busy or when the bytes cannot be lent.
-    bool start(ByteRange range, Work work, Done done);
+    bool start(ByteRange range, const Work& work, const Done& done);
     // The scope line shows the scope now.
     void showScope();
     void keyPressEvent(QKeyEvent* event) override;

@@ -44,7 +44,7 @@ Found parseStrings(const std::string& output) {
 TEST(StringScan, RunsOfPrintableCharactersAndTabsOfTheLeastLength) {
     const std::string_view text("abc\0abcd\x7f\tx y\x80"
                                 "end",
-                                19);
+                                17);
     EXPECT_EQ(found(bytesOf(text), {}), (Found{{4, "abcd"}, {9, "\tx y"}}))
         << "a run at the very end shorter than four is no string";
     EXPECT_EQ(found(bytesOf(text), {.leastLength = 3}),
