@@ -54,7 +54,7 @@ void FollowWindowSystemActivation(QWidget* window) {
         return;
     }
     const QPointer<QWidget> target(window);
-    for (const int ms : {50, 200, 500, 1000}) {
+    for (const int ms : {50, 200, 500, 1000, 2000, 4000}) {
         QTimer::singleShot(ms, window, [target] { (void)SyncActivationWithWindowSystem(target); });
     }
 }

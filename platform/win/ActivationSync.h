@@ -9,9 +9,10 @@ class QWidget;
 
 namespace win {
 
-// Over the next second, whenever the window system's input focus is in window (a top-level
-// widget) while Qt has another window or none active, tells Qt that window was activated.
-// Does nothing where the window system's focus cannot be read (other than X11).
+// Over the next four seconds (a loaded machine is slow to hand the focus on), whenever the window
+// system's input focus is in window (a top-level widget) while Qt has another window or none
+// active, tells Qt that window was activated. Does nothing where the window system's focus cannot
+// be read (other than X11).
 void FollowWindowSystemActivation(QWidget* window);
 
 // One such check now; true when it activated the window in Qt.

@@ -41,7 +41,7 @@ for run in 1 2 3; do
            import -window root "$artifacts/click-during-load-failed.png" 2>/dev/null
            exit 1 ;;
     esac
-    kill "$app_pid"
+    kill -KILL "$app_pid" # TERM would keep the typed digits in noname.save
     wait "$app_pid" 2>/dev/null
     app_pid=""
 done

@@ -73,6 +73,14 @@ def expect(wanted, seconds=20, what=None):
     return None
 
 
+def activations_of_dialog():
+    try:
+        with open(log, errors="replace") as f:
+            return f.read().count("EVENT MANAGER: window:activate for [dialog | Palvane Demo]")
+    except FileNotFoundError:
+        return 0
+
+
 def keys(*names):
     subprocess.run(["xdotool", "key", "--clearmodifiers", "--delay", "60", *names], check=True)
 
@@ -157,14 +165,19 @@ try:
     type_text(sample)
     step("the file loads")
     loaded_at = mark
+    activations = activations_of_dialog()
     keys("Return")
-    expect(lambda s: s.startswith("Byte grid"), 20, "the grid after the Load")
+    # The dialog is active again on the bus: Orca has a window to speak in. (Whether it then
+    # reads the focused grid aloud is Orca's choice: on a loaded machine it sometimes only
+    # takes note of it. The moves below must be heard either way.)
+    check(wait_for_file(lambda: activations_of_dialog() > activations, 30),
+          "the dialog is activated again after the Load")
     time.sleep(0.5)
     screenshot("orca-after-load.png")
 
     step("Right")
     keys("Right")
-    expect("4D, 0, second digit")
+    expect("4D, 0, second digit", 30)
     step("Right again")
     keys("Right")
     expect("5A, 1")

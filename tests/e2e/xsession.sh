@@ -43,7 +43,9 @@ fi
 unset QT_QPA_PLATFORM
 app_pid=""
 cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    # KILL, not TERM: on TERM the program keeps unsaved changes in NAME.save, and a test that is
+    # over leaves nothing behind.
+    [ -n "$app_pid" ] && kill -KILL "$app_pid" 2>/dev/null
     kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
     [ -n "$own_runtime_dir" ] && rm -rf "$own_runtime_dir"
