@@ -234,16 +234,18 @@ try:
             "the Address handler ran: WORD and DWORD are disabled")
 
     step("the context menu")
-    keys("shift+F10")
-    time.sleep(0.5)
-    keys("Down")
-    keys("Down")
     entries = ("Undo", "Redo", "Cut", "Copy as", "Paste", "Delete", "Find", "Go To", "Replace",
                "Value inspector", "Select All", "Insert Mode")
-    expect(lambda s: any(s.startswith(e) for e in entries), 20, "a menu entry")
-    time.sleep(1)
-    read = {e for s in said_since() for e in entries if s.startswith(e)}
-    check(len(read) >= 2, "two menu entries are read: %s" % sorted(read))
+    keys("shift+F10")
+    # A Down that comes before the menu shows is lost: Down again until two entries are read.
+    read = []
+    deadline = time.monotonic() + 40
+    while len(read) < 2 and time.monotonic() < deadline:
+        keys("Down")
+        wait_for_file(lambda: len({e for s in said_since() for e in entries
+                                   if s.startswith(e)}) > len(read), 5)
+        read = sorted({e for s in said_since() for e in entries if s.startswith(e)})
+    check(len(read) == 2, "two menu entries are read: %s" % read)
     check(not any(s.startswith("Byte grid") for s in said_since()), "the menu keeps the focus")
     screenshot("orca-context-menu.png")
     keys("Escape")
