@@ -606,7 +606,8 @@ TEST_F(FileCommands, FilesThatAreNotWhatTheySeemLoadAsAReaderGetsThemOrAreRefuse
     });
     ::close(sock);
     if (!loop.empty()) {
-        (void)std::system(("losetup -d " + loop).c_str());
+        // A detach that fails leaves only a loop device behind, not a wrong result.
+        EXPECT_EQ(std::system(("losetup -d " + loop).c_str()), 0) << "cannot detach " << loop;
     }
 }
 
