@@ -60,11 +60,7 @@ KeysWindow::KeysWindow(QWidget* grid, QWidget* owner) : QWidget(owner, Qt::Tool)
 
 void KeysWindow::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        if (m_grid) {
-            m_grid->window()->activateWindow(); // nothing else hands it back without a manager
-            m_grid->setFocus(Qt::OtherFocusReason);
-        }
+        closeToGrid(*this, m_grid);
         event->accept();
         return;
     }

@@ -170,11 +170,7 @@ void ReplaceWindow::replaceAll() {
 }
 
 void ReplaceWindow::closeToGrid() {
-    close();
-    if (m_grid) {
-        m_grid->window()->activateWindow(); // nothing else hands it back without a manager
-        m_grid->setFocus(Qt::OtherFocusReason);
-    }
+    bytegrid::closeToGrid(*this, m_grid);
 }
 
 void ReplaceWindow::keyPressEvent(QKeyEvent* event) {

@@ -96,4 +96,12 @@ QRect rowsAroundCursor(const QWidget* grid) {
     return QRect(view->viewport()->mapToGlobal(near.topLeft()), near.size());
 }
 
+void closeToGrid(QWidget& tool, QWidget* grid) {
+    tool.close();
+    if (grid != nullptr) {
+        grid->window()->activateWindow();
+        grid->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 } // namespace bytegrid

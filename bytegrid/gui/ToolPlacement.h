@@ -17,6 +17,10 @@ void adoptOwnersLook(QWidget& tool, const QWidget* owner);
 // (in global pixels: the rows around the grid's cursor), or of the owner when that is empty.
 void placeBeside(QWidget& tool, const QWidget& owner, QRect keepClear = {});
 
+// Closes the tool and gives the focus back to the grid, activating the grid's window first:
+// nothing else hands it back without a window manager.
+void closeToGrid(QWidget& tool, QWidget* grid);
+
 // The rows around the grid's cursor, in global pixels; empty for anything but a grid.
 [[nodiscard]] QRect rowsAroundCursor(const QWidget* grid);
 

@@ -147,11 +147,7 @@ void ToolWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void ToolWindow::closeToGrid() {
-    close();
-    if (m_grid) {
-        m_grid->window()->activateWindow(); // nothing else hands it back without a manager
-        m_grid->setFocus(Qt::OtherFocusReason);
-    }
+    bytegrid::closeToGrid(*this, m_grid);
 }
 
 void ToolWindow::showEvent(QShowEvent* event) {
