@@ -1,5 +1,7 @@
 #include "bytegrid/gui/ByteOperationWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include "bytegrid/core/ClipboardText.h"
 
 #include <QButtonGroup>
@@ -112,9 +114,7 @@ QString ByteOperationWindow::message() const {
 }
 
 void ByteOperationWindow::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 void ByteOperationWindow::refresh() {

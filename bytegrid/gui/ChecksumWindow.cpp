@@ -1,5 +1,7 @@
 #include "bytegrid/gui/ChecksumWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -86,9 +88,7 @@ QString ChecksumWindow::message() const {
 }
 
 void ChecksumWindow::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 void ChecksumWindow::compute() {

@@ -88,9 +88,7 @@ void ReplaceWindow::say(const QString& text) {
 }
 
 void ReplaceWindow::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 std::optional<ReplaceWindow::Texts> ReplaceWindow::read(bool withReplacement) {

@@ -1,5 +1,7 @@
 #include "bytegrid/gui/StatisticsWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -115,9 +117,7 @@ QString StatisticsWindow::message() const {
 }
 
 void StatisticsWindow::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 void StatisticsWindow::compute() {

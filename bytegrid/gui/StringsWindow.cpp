@@ -1,5 +1,7 @@
 #include "bytegrid/gui/StringsWindow.h"
 
+#include "bytegrid/gui/ToolPlacement.h"
+
 #include <QCheckBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -170,9 +172,7 @@ QString StringsWindow::message() const {
 }
 
 void StringsWindow::showMessage(const QString& text) {
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 void StringsWindow::showCount() {

@@ -96,6 +96,12 @@ QRect rowsAroundCursor(const QWidget* grid) {
     return QRect(view->viewport()->mapToGlobal(near.topLeft()), near.size());
 }
 
+void showToolMessage(QLabel& line, const QString& text) {
+    line.setText(text);
+    line.setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
+                                          : QStringLiteral("Message: ") + text);
+}
+
 void closeToGrid(QWidget& tool, QWidget* grid) {
     tool.close();
     if (grid != nullptr) {

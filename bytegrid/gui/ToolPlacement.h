@@ -3,6 +3,7 @@
 // match the dialog; and a tool must not hide the bytes it works on.
 #pragma once
 
+#include <QLabel>
 #include <QRect>
 #include <QWidget>
 
@@ -16,6 +17,10 @@ void adoptOwnersLook(QWidget& tool, const QWidget* owner);
 // has room for it whole; else to the place on the screen that covers the least of keepClear
 // (in global pixels: the rows around the grid's cursor), or of the owner when that is empty.
 void placeBeside(QWidget& tool, const QWidget& owner, QRect keepClear = {});
+
+// Shows text on a tool's message line, named so that a reader hears "Message: none" when it is
+// empty rather than nothing.
+void showToolMessage(QLabel& line, const QString& text);
 
 // Closes the tool and gives the focus back to the grid, activating the grid's window first:
 // nothing else hands it back without a window manager.

@@ -97,9 +97,7 @@ ValueInspector::Moment ValueInspector::now() const {
 
 void ValueInspector::showMessage(const QString& text) {
     m_said = now();
-    m_message->setText(text);
-    m_message->setAccessibleName(text.isEmpty() ? QStringLiteral("Message: none")
-                                                : QStringLiteral("Message: ") + text);
+    showToolMessage(*m_message, text);
 }
 
 void ValueInspector::setByteOrder(ByteOrder order) {
