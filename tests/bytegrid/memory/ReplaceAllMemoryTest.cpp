@@ -7,84 +7,11 @@
 
 #include "bytegrid/GridTestData.h"
 
+#include "AllocationCount.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <memory>
-#include <new>
-
-namespace {
-
-// Bytes allocated through operator new and not yet freed, and the most at any time.
-std::atomic<std::size_t> g_live{0};
-std::atomic<std::size_t> g_peak{0};
-
-void* allocate(std::size_t size) {
-    // The size before the block, so that delete knows what it frees.
-    auto* block = static_cast<std::max_align_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (block == nullptr) {
-        throw std::bad_alloc();
-    }
-    *reinterpret_cast<std::size_t*>(block) = size;
-    const std::size_t live = g_live.fetch_add(size) + size;
-    std::size_t peak = g_peak.load();
-    while (live > peak && !g_peak.compare_exchange_weak(peak, live)) {
-    }
-    return block + 1;
-}
-
-void release(void* p) noexcept {
-    if (p == nullptr) {
-        return;
-    }
-    auto* block = static_cast<std::max_align_t*>(p) - 1;
-    g_live.fetch_sub(*reinterpret_cast<std::size_t*>(block));
-    std::free(block);
-}
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size);
-}
-// The nothrow forms too (the array layer allocates with them): a sanitizer's own nothrow new
-// would otherwise hand this delete a block it did not make.
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return allocate(size);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-}
-void operator delete(void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    release(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    release(p);
-}
-void operator delete[](void* p) noexcept {
-    release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    release(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    release(p);
-}
 
 namespace bytegrid {
 namespace {
@@ -92,13 +19,7 @@ namespace {
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 struct ReplaceAllMemory : testing::Test {
-    // The most allocated at once during f, beyond what was allocated before it.
-    template <class F> std::size_t peakOf(F f) {
-        const std::size_t before = g_live.load();
-        g_peak.store(before);
-        f();
-        return g_peak.load() - before;
-    }
+    template <class F> std::size_t peakOf(F f) { return testsupport::peakBytesOf(f); }
 
     OwnedBuffer buffer;
     std::shared_ptr<Document> document = std::make_shared<Document>();
@@ -128,13 +49,13 @@ TEST_F(ReplaceAllMemory, ARefusalPastTheCapCostsLittleMemory) {
 TEST_F(ReplaceAllMemory, TheUndoStepAndTheMarksShareFourBytesAPlace) {
     ASSERT_TRUE(buffer.allocate(8 * kMiB));
     document->attach(&buffer.variant);
-    const std::size_t before = g_live.load();
+    const std::size_t before = testsupport::liveBytes();
     const std::vector<std::byte> zeros(2);
     const std::vector<std::byte> three(3, std::byte{1});
     ASSERT_EQ(search.replaceAll(zeros, three), std::optional<std::uint64_t>(4 * kMiB));
     EXPECT_TRUE(document->changes().contains(3 * (4 * kMiB - 1)));
     EXPECT_TRUE(document->canUndo());
-    EXPECT_LT(g_live.load() - before, 16 * kMiB + kMiB);
+    EXPECT_LT(testsupport::liveBytes() - before, 16 * kMiB + kMiB);
 }
 
 } // namespace
