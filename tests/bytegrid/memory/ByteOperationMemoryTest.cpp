@@ -5,7 +5,7 @@
 
 #include "bytegrid/GridTestData.h"
 
-#include "AllocationCount.h"
+#include "bytegrid/memory/CountedAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(ByteOperationMemory, InPlaceKeepsOnlyWhatUndoNeeds) {
         {{ByteOperationKind::Or, bytesOf({0x01})}, 32 * kMiB + kMiB},
     };
     for (const auto& c : cases) {
-        const std::size_t peak = testsupport::peakBytesOf([&] {
+        const std::size_t peak = counted::peakOf([&] {
             ASSERT_TRUE(document.transform(0, 32 * kMiB, c.operation));
             ASSERT_TRUE(document.undo());
             ASSERT_TRUE(document.redo());

@@ -1,26 +1,29 @@
-// What a Replace All allocates, counted by this executable's own operator new: one refused for
-// having more matches than one Replace All replaces, and what one that is made keeps.
+// What a Replace All allocates: one refused for having more matches than one Replace All
+// replaces, and what one that is made keeps.
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
 #include "bytegrid/core/Layout.h"
 #include "bytegrid/core/SearchSession.h"
 
 #include "bytegrid/GridTestData.h"
-
-#include "AllocationCount.h"
+#include "bytegrid/memory/CountedAllocations.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace bytegrid {
 namespace {
 
+using counted::g_live;
+using counted::peakOf;
+
 constexpr std::size_t kMiB = std::size_t{1} << 20;
 
 struct ReplaceAllMemory : testing::Test {
-    template <class F> std::size_t peakOf(F f) { return testsupport::peakBytesOf(f); }
-
     OwnedBuffer buffer;
     std::shared_ptr<Document> document = std::make_shared<Document>();
     EditSession session{document, std::make_shared<Layout>()};
@@ -49,13 +52,13 @@ TEST_F(ReplaceAllMemory, ARefusalPastTheCapCostsLittleMemory) {
 TEST_F(ReplaceAllMemory, TheUndoStepAndTheMarksShareFourBytesAPlace) {
     ASSERT_TRUE(buffer.allocate(8 * kMiB));
     document->attach(&buffer.variant);
-    const std::size_t before = testsupport::liveBytes();
+    const std::size_t before = g_live.load();
     const std::vector<std::byte> zeros(2);
     const std::vector<std::byte> three(3, std::byte{1});
     ASSERT_EQ(search.replaceAll(zeros, three), std::optional<std::uint64_t>(4 * kMiB));
     EXPECT_TRUE(document->changes().contains(3 * (4 * kMiB - 1)));
     EXPECT_TRUE(document->canUndo());
-    EXPECT_LT(testsupport::liveBytes() - before, 16 * kMiB + kMiB);
+    EXPECT_LT(g_live.load() - before, 16 * kMiB + kMiB);
 }
 
 } // namespace

@@ -1,15 +1,21 @@
-// This executable's own operator new and delete, which count what is allocated.
-#include "AllocationCount.h"
+// This executable's own operator new and delete, which count what is allocated and not yet freed,
+// so that a test can read the most its work held at once.
+#include "bytegrid/memory/CountedAllocations.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace {
+namespace bytegrid::counted {
 
-// Bytes allocated through operator new and not yet freed, and the most at any time.
 std::atomic<std::size_t> g_live{0};
 std::atomic<std::size_t> g_peak{0};
+
+} // namespace bytegrid::counted
+
+using bytegrid::counted::g_live;
+using bytegrid::counted::g_peak;
+
+namespace {
 
 void* allocate(std::size_t size) {
     // The size before the block, so that delete knows what it frees.
@@ -35,17 +41,6 @@ void release(void* p) noexcept {
 }
 
 } // namespace
-
-std::size_t testsupport::liveBytes() {
-    return g_live.load();
-}
-
-std::size_t testsupport::peakBytesOf(const std::function<void()>& f) {
-    const std::size_t before = g_live.load();
-    g_peak.store(before);
-    f();
-    return g_peak.load() - before;
-}
 
 void* operator new(std::size_t size) {
     return allocate(size);
