@@ -135,6 +135,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
         m_history.clear();
         m_lastEditKept = false;
         m_changes.splice(offset, count, bytes.size());
+        tell({offset, count, bytes.size(), {}, 0});
         return ByteRange{offset, offset + bytes.size()};
     }
     EditStep step;
@@ -154,6 +155,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
     remember();
     record(std::move(step), merge);
     m_changes.splice(offset, count, bytes.size());
+    tell({offset, count, bytes.size(), {}, 0});
     return ByteRange{offset, offset + bytes.size()};
 }
 
@@ -269,6 +271,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         m_history.clear();
         m_lastEditKept = false;
         m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+        tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
         return spanOf(places, removed.size(), inserted.size());
     }
     EditStep step;
@@ -289,6 +292,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
     m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
     step.places = offsets; // the step keeps the places themselves, not a copy
     record(std::move(step), Merge::Separate);
+    tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
     return span;
 }
 
@@ -359,6 +363,7 @@ Expected<ByteRange> Document::undo() {
     if (range) {
         m_history.undone();
         markAgain(reverted);
+        tell(reverted);
     }
     return range;
 }
@@ -375,6 +380,7 @@ Expected<ByteRange> Document::redo() {
     if (range) {
         m_history.redone();
         markAgain(made);
+        tell(made);
     }
     return range;
 }

@@ -106,6 +106,10 @@ public:
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
     [[nodiscard]] const ChangeMarks& changes() const { return m_changes; }
+    // Hears each change of the content made here (edits, undo, redo), just after it is made;
+    // not attaches nor the owner's changes behind the grid's back, which generation() counts.
+    using ChangeListener = std::function<void(const EditHistory::Extent&)>;
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
 
     // Counts attaches and the owner's changes behind the grid's back (another array, another
     // length), which also end the history: its steps belong to the old content.
@@ -121,6 +125,11 @@ private:
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
     void mark(const EditHistory::Extent& change);
+    void tell(const EditHistory::Extent& change) const {
+        if (m_listener) {
+            m_listener(change);
+        }
+    }
     // Nothing when an edit that cannot be undone may go ahead on a; else why it may not.
     [[nodiscard]] std::optional<Error> askToForget(const SAFEARRAY* a);
 
@@ -132,6 +141,7 @@ private:
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;
     Consent m_consent;
+    ChangeListener m_listener;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;
     std::uint64_t m_knownLength = 0;

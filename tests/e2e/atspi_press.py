@@ -9,6 +9,9 @@
                                      wait for PID's window TITLE (a dialog or a tool window)
                                      and print the text of its accessible named NAME (a field's
                                      text, else a label's name)
+    atspi_press.py describe PID TITLE NAME
+                                     print the description of PID's accessible named NAME in
+                                     its window TITLE
     atspi_press.py scroll-bars PID TITLE
                                      print "horizontal" or "vertical" for each scroll bar shown
                                      in PID's window TITLE
@@ -87,6 +90,14 @@ def text_of(pid, title, name):
           target.get_role() != Atspi.Role.LABEL else target.get_name())
 
 
+def describe(pid, title, name):
+    window = any_window_of(pid, title)
+    target = find(window, lambda a: a.get_name() == name and a is not window)
+    if not target:
+        sys.exit(f"nothing named \"{name}\" in \"{title}\"")
+    print(target.get_description())
+
+
 def scroll_bars(pid, title):
     def visit(node, depth=0):
         if node.get_role() == Atspi.Role.SCROLL_BAR and \
@@ -120,6 +131,8 @@ if __name__ == "__main__":
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["text"] and len(sys.argv) == 5:
         text_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif sys.argv[1:2] == ["describe"] and len(sys.argv) == 5:
+        describe(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["scroll-bars"] and len(sys.argv) == 4:
         scroll_bars(int(sys.argv[2]), sys.argv[3])
     else:
