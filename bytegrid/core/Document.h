@@ -20,6 +20,7 @@
 // first, where the owner of the document has said how (setIrreversibleConsent).
 #pragma once
 
+#include "bytegrid/core/Bookmarks.h"
 #include "bytegrid/core/ByteLease.h"
 #include "bytegrid/core/ByteRange.h"
 #include "bytegrid/core/ChangeMarks.h"
@@ -106,6 +107,10 @@ public:
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
     [[nodiscard]] const ChangeMarks& changes() const { return m_changes; }
+    // The user's bookmarks: they follow every edit, undo and redo, and go with the buffer
+    // (attach and a change behind the grid's back clear them).
+    [[nodiscard]] const Bookmarks& bookmarks() const { return m_bookmarks; }
+    [[nodiscard]] Bookmarks& bookmarks() { return m_bookmarks; }
 
     // Counts attaches and the owner's changes behind the grid's back (another array, another
     // length), which also end the history: its steps belong to the old content.
@@ -121,6 +126,8 @@ private:
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
     void mark(const EditHistory::Extent& change);
+    // After every change of the content; before: the history's state until then.
+    void moveBookmarks(const EditHistory::Extent& change, EditHistory::StateId before);
     // Nothing when an edit that cannot be undone may go ahead on a; else why it may not.
     [[nodiscard]] std::optional<Error> askToForget(const SAFEARRAY* a);
 
@@ -128,6 +135,7 @@ private:
     EditHistory m_history;
     std::optional<EditHistory::StateId> m_cleanState = m_history.state();
     ChangeMarks m_changes;
+    Bookmarks m_bookmarks;
     std::uint64_t m_generation = 0;
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;
