@@ -56,6 +56,8 @@ protected:
     bool start(ByteRange range, const Work& work, const Done& done);
     // The scope line shows the scope now.
     void showScope();
+    // For a tool that always works on the whole buffer.
+    void hideScope();
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The layout the window's own rows go in, below the scope line and above the progress.
