@@ -6,7 +6,9 @@
 //     thread per core into fresh huge-page-advised memory, run in a fresh process after an idle
 //     pause (in this process it would reuse memory just freed, which flatters it);
 //   - Find of 6 bytes that sit at the end (Ctrl+F from the start until the match is painted)
-//     against memmem over 2 MiB blocks handed out from a shared counter, one thread per core;
+//     against memmem over 2 MiB blocks handed out from a shared counter, one thread per core,
+//     plus the one repaint that shows the match (measured below: at 64 MiB the paint is a third
+//     of the work, which a bare memmem would leave out);
 //   - Save after a one-byte edit against the better of O_DIRECT and buffered writes, each with
 //     fsync, a rename and the folder's fsync, into a new file of the same folder, run after a
 //     pause once everything before it is flushed and freed;
@@ -469,7 +471,8 @@ int main(int argc, char** argv) {
     row("Load" + of + ", nothing held (vs pread per core)", firstLoad, firstLoadLimit, "s", 1.25);
     row("Load" + of + ", buffer held (vs pread per core)", load, loadBest, "s", 1.25);
     row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, coldLoadBest, "s", 1.25);
-    row("Find 6 bytes at the end" + of + " (vs memmem per core)", find, findBest, "ms", 1.2);
+    row("Find 6 bytes at the end" + of + " (vs memmem per core and a paint)", find,
+        findBest + paint, "ms", 1.2);
     row("Save after a 1-byte edit" + of, save, saveBest, "s", 1.1);
     row("Ctrl+End" + of + " and its frame (vs one paint)", jump, paint, "ms", 2.0);
     const double held = static_cast<double>(mib);

@@ -23,22 +23,23 @@ bool printable(std::byte b) {
 }
 
 // Runs longer than a run's count can hold are cut into pieces of that length, each a string.
-constexpr std::uint64_t kLongestRun = UINT32_MAX;
+constexpr std::uint64_t kLongestRun = (std::uint64_t{1} << 31) - 1;
 
 class Collector {
 public:
-    Collector(const StringScanOptions& options, StringScanResult& result, bool utf16)
-        : m_options(options), m_result(result), m_utf16(utf16) {}
+    Collector(const StringScanOptions& options, StringRuns& runs, bool& cutShort, bool utf16)
+        : m_options(options), m_runs(runs), m_cutShort(cutShort), m_utf16(utf16) {}
 
     // A run of count characters from offset has ended; false once no more are kept.
     bool end(std::uint64_t offset, std::uint64_t count) {
         while (count >= m_options.leastLength && count > 0) {
             const std::uint64_t piece = std::min(count, kLongestRun);
-            if (m_result.runs.size() >= m_options.mostRuns) {
-                m_result.cutShort = true;
+            if (m_runs.size() >= m_options.mostRuns) {
+                m_cutShort = true;
                 return false;
             }
-            m_result.runs.push_back(StringRun{offset, static_cast<std::uint32_t>(piece), m_utf16});
+            m_runs.push_back(StringRun{static_cast<std::uint32_t>(offset),
+                                       static_cast<std::uint32_t>(piece), m_utf16 ? 1u : 0u});
             offset += m_utf16 ? piece * 2 : piece;
             count -= piece;
         }
@@ -47,16 +48,17 @@ public:
 
 private:
     const StringScanOptions& m_options;
-    StringScanResult& m_result;
+    StringRuns& m_runs;
+    bool& m_cutShort;
     bool m_utf16;
 };
 
 // One encoding over all of the bytes; false when stopped. done counts the bytes read by the
 // scans before this one.
 bool scan(std::span<const std::byte> bytes, std::uint64_t base, bool utf16,
-          const StringScanOptions& options, StringScanResult& result,
+          const StringScanOptions& options, StringRuns& runs, bool& cutShort,
           const SearchProgress& progress, std::uint64_t done) {
-    Collector collector(options, result, utf16);
+    Collector collector(options, runs, cutShort, utf16);
     const std::size_t step = utf16 ? 2 : 1;
     std::uint64_t start = 0;
     std::uint64_t count = 0;
@@ -106,26 +108,32 @@ std::optional<StringScanResult> scanStrings(std::span<const std::byte> bytes, st
                                             const StringScanOptions& options,
                                             const SearchProgress& progress) {
     StringScanResult result;
-    if (!scan(bytes, base, false, options, result, progress, 0)) {
+    StringRuns narrow;
+    if (!scan(bytes, base, false, options, narrow, result.cutShort, progress, 0)) {
         return std::nullopt;
     }
-    if (options.utf16 && !result.cutShort) {
-        StringScanResult wide;
-        if (!scan(bytes, base, true, options, wide, progress, bytes.size())) {
-            return std::nullopt;
-        }
-        std::vector<StringRun> merged;
-        merged.reserve(result.runs.size() + wide.runs.size());
-        std::merge(result.runs.begin(), result.runs.end(), wide.runs.begin(), wide.runs.end(),
-                   std::back_inserter(merged),
-                   [](const StringRun& a, const StringRun& b) { return a.offset < b.offset; });
-        if (merged.size() > options.mostRuns) {
-            merged.resize(options.mostRuns);
-            result.cutShort = true;
-        }
-        result.cutShort = result.cutShort || wide.cutShort;
-        result.runs = std::move(merged);
+    StringRuns wide;
+    if (options.utf16 && !result.cutShort &&
+        !scan(bytes, base, true, options, wide, result.cutShort, progress, bytes.size())) {
+        return std::nullopt;
     }
+    if (wide.empty()) {
+        result.runs = std::move(narrow);
+        return result;
+    }
+    // The two lists merged by offset, each freed as it is read.
+    std::size_t a = 0;
+    std::size_t b = 0;
+    while (result.runs.size() < options.mostRuns && (a < narrow.size() || b < wide.size())) {
+        if (b == wide.size() || (a < narrow.size() && narrow[a].offset <= wide[b].offset)) {
+            result.runs.push_back(narrow[a++]);
+            narrow.releaseBefore(a);
+        } else {
+            result.runs.push_back(wide[b++]);
+            wide.releaseBefore(b);
+        }
+    }
+    result.cutShort = result.cutShort || a < narrow.size() || b < wide.size();
     return result;
 }
 

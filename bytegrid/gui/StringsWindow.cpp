@@ -19,7 +19,7 @@ namespace bytegrid {
 StringListModel::StringListModel(const Document& document, QObject* parent)
     : QAbstractListModel(parent), m_document(document) {}
 
-void StringListModel::setRuns(std::vector<StringRun> runs) {
+void StringListModel::setRuns(StringRuns runs) {
     beginResetModel();
     m_runs = std::move(runs);
     m_kept.clear();

@@ -32,7 +32,7 @@ public:
 
     explicit StringListModel(const Document& document, QObject* parent = nullptr);
 
-    void setRuns(std::vector<StringRun> runs);
+    void setRuns(StringRuns runs);
     // Keeps the runs whose text holds filter, without regard to case; all for an empty one.
     void setFilter(const QString& filter);
     [[nodiscard]] std::size_t matching() const;
@@ -48,7 +48,7 @@ private:
     [[nodiscard]] std::size_t runIndex(std::size_t row) const;
 
     const Document& m_document;
-    std::vector<StringRun> m_runs;
+    StringRuns m_runs;
     std::vector<std::uint32_t> m_kept; // indices into m_runs while a filter is set
     bool m_filtered = false;
     std::size_t m_fetched = 0;
