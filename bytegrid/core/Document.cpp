@@ -139,6 +139,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
         m_lastEditKept = false;
         m_changes.splice(offset, count, bytes.size());
         moveBookmarks({offset, count, bytes.size(), {}, 0}, before);
+        tell({offset, count, bytes.size(), {}, 0});
         return ByteRange{offset, offset + bytes.size()};
     }
     EditStep step;
@@ -159,6 +160,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
     record(std::move(step), merge);
     m_changes.splice(offset, count, bytes.size());
     moveBookmarks({offset, count, bytes.size(), {}, 0}, before);
+    tell({offset, count, bytes.size(), {}, 0});
     return ByteRange{offset, offset + bytes.size()};
 }
 
@@ -277,6 +279,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         m_lastEditKept = false;
         m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
         moveBookmarks(change, before);
+        tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
         return spanOf(places, removed.size(), inserted.size());
     }
     EditStep step;
@@ -298,6 +301,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
     step.places = offsets; // the step keeps the places themselves, not a copy
     record(std::move(step), Merge::Separate);
     moveBookmarks(change, before); // after record: the state now is the new one
+    tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
     return span;
 }
 
@@ -381,6 +385,7 @@ Expected<ByteRange> Document::undo() {
         m_history.undone();
         markAgain(reverted);
         moveBookmarks(reverted, before);
+        tell(reverted);
     }
     return range;
 }
@@ -399,6 +404,7 @@ Expected<ByteRange> Document::redo() {
         m_history.redone();
         markAgain(made);
         moveBookmarks(made, before);
+        tell(made);
     }
     return range;
 }

@@ -111,6 +111,10 @@ public:
     // (attach and a change behind the grid's back clear them).
     [[nodiscard]] const Bookmarks& bookmarks() const { return m_bookmarks; }
     [[nodiscard]] Bookmarks& bookmarks() { return m_bookmarks; }
+    // Hears each change of the content made here (edits, undo, redo), just after it is made;
+    // not attaches nor the owner's changes behind the grid's back, which generation() counts.
+    using ChangeListener = std::function<void(const EditHistory::Extent&)>;
+    void setChangeListener(ChangeListener listener) { m_listener = std::move(listener); }
 
     // Counts attaches and the owner's changes behind the grid's back (another array, another
     // length), which also end the history: its steps belong to the old content.
@@ -128,6 +132,11 @@ private:
     void mark(const EditHistory::Extent& change);
     // After every change of the content; before: the history's state until then.
     void moveBookmarks(const EditHistory::Extent& change, EditHistory::StateId before);
+    void tell(const EditHistory::Extent& change) const {
+        if (m_listener) {
+            m_listener(change);
+        }
+    }
     // Nothing when an edit that cannot be undone may go ahead on a; else why it may not.
     [[nodiscard]] std::optional<Error> askToForget(const SAFEARRAY* a);
 
@@ -140,6 +149,7 @@ private:
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;
     Consent m_consent;
+    ChangeListener m_listener;
     // What the last look at the owner found.
     const SAFEARRAY* m_knownArray = nullptr;
     std::uint64_t m_knownLength = 0;

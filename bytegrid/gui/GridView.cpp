@@ -120,6 +120,16 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
     m_statusCorner = new StatusCorner(*this); // owned by the scroll bar's container
     addScrollBarWidget(m_statusCorner, Qt::AlignBottom);
     m_statusRow = new StatusRow(viewport()); // owned by the viewport
+    m_overviewWork = std::make_unique<OverviewWork>(m_document);
+    m_overview = new OverviewStrip(
+        *m_overviewWork,
+        [this](std::uint64_t offset) {
+            (void)m_session->goTo(offset);
+            setFirstRow(offset / m_layout->bytesPerRow()); // there at the top
+            afterCommand();
+        },
+        [this] { setFocus(Qt::OtherFocusReason); }, this);
+    setViewportMargins(0, 0, OverviewStrip::kWidth, 0); // its room, between rows and scroll bar
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setToolTip(QString::fromLatin1(kCommandsTip));
@@ -139,6 +149,8 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
         {Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier,
          [this] { m_session->toggleInsertMode(); }},
         {Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier, [this] { SpeakWhereAmI(this); }},
+        {Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier,
+         [this] { m_overview->setFocus(Qt::ShortcutFocusReason); }},
         {Qt::Key_F10, Qt::ShiftModifier,
          [this] { createContextMenu()->exec(keyboardMenuPosition(*this)); }},
     };
@@ -156,6 +168,8 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
 
 GridView::~GridView() {
     m_document->setIrreversibleConsent({}); // the document may outlive the view
+    delete m_overview;
+    m_overviewWork.reset();
     delete m_inspector.data();
     delete m_replace.data();
     delete m_keys.data();
@@ -274,7 +288,7 @@ int GridView::viewportWidthFor(int outerWidth, bool sunkenBorder) {
     const QStyle* style = QApplication::style();
     const int frame = sunkenBorder ? style->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
     const int bar = style->pixelMetric(QStyle::PM_ScrollBarExtent);
-    return std::max(outerWidth - 2 * frame - bar, 0);
+    return std::max(outerWidth - 2 * frame - bar - OverviewStrip::kWidth, 0);
 }
 
 void GridView::setAppearance(const Appearance& appearance) {
@@ -309,7 +323,15 @@ void GridView::refresh() {
     viewport()->update();
     m_statusCorner->update();
     updateTools();
+    placeOverview();
     AnnounceGridChange(this);
+}
+
+void GridView::placeOverview() {
+    m_overviewWork->sync();
+    const QRect rows = viewport()->geometry();
+    m_overview->setGeometry(rows.right() + 1, rows.top(), OverviewStrip::kWidth,
+                            std::max(rows.height() - m_layout->statusHeight(), 0));
 }
 
 void GridView::updateStatus() {
@@ -492,7 +514,13 @@ void GridView::paintEvent(QPaintEvent* event) {
     painter.setFont(font());
     GridPainter gridPainter(painter, *m_session, colours, frame);
     m_lastPaintedRows = gridPainter.paint();
-    updateStatus(); // what was painted, also after a change behind the grid's back
+    updateStatus();  // what was painted, also after a change behind the grid's back
+    placeOverview(); // the viewport's height changes with the horizontal scroll bar
+    const std::uint64_t perRow = m_layout->bytesPerRow();
+    const std::uint64_t length = m_layout->dataLength();
+    m_overview->setVisibleRange(ByteRange{
+        std::min(m_firstRow * perRow, length),
+        std::min((m_firstRow + static_cast<std::uint64_t>(visibleRows())) * perRow, length)});
 }
 
 bool GridView::event(QEvent* event) {

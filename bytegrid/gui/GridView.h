@@ -15,6 +15,8 @@
 #include "bytegrid/gui/GridColours.h"
 #include "bytegrid/gui/KeyController.h"
 #include "bytegrid/gui/KeysWindow.h"
+#include "bytegrid/gui/OverviewStrip.h"
+#include "bytegrid/gui/OverviewWork.h"
 #include "bytegrid/gui/ReplaceWindow.h"
 #include "bytegrid/gui/ScrollMapping.h"
 #include "bytegrid/gui/SearchController.h"
@@ -81,6 +83,8 @@ public:
     [[nodiscard]] ReplaceWindow* replaceWindow() const { return m_replace.data(); }
     // The other tool windows: checksums, byte operations.
     [[nodiscard]] ToolSet& tools() { return *m_tools; }
+    // The strip beside the scroll bar that draws the whole buffer (Ctrl+Shift+W reaches it).
+    [[nodiscard]] OverviewStrip& overview() { return *m_overview; }
     // Opens the list of keys and commands (F1), or brings it to the front.
     KeysWindow& showKeys();
     [[nodiscard]] KeysWindow* keysWindow() const { return m_keys.data(); }
@@ -146,6 +150,8 @@ private:
     void rememberCursorSpot();
     void restoreCursorSpot(std::int64_t screenRow, int screenX);
 
+    // The overview strip beside the scroll bar, and what it draws caught up.
+    void placeOverview();
     // The status object's place and text, as the painter shows them.
     void updateStatus();
 
@@ -166,6 +172,8 @@ private:
     QPointer<ReplaceWindow> m_replace;
     QPointer<KeysWindow> m_keys;
     std::unique_ptr<ToolSet> m_tools;
+    std::unique_ptr<OverviewWork> m_overviewWork;
+    OverviewStrip* m_overview = nullptr; // a child of the view, deleted before the work
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;

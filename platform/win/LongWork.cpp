@@ -18,6 +18,7 @@ constexpr int kSteps = 1000;
 constexpr auto kServeInterval = std::chrono::milliseconds(20);
 
 int showAtOnce = 0;
+int alive = 0;
 
 } // namespace
 
@@ -32,7 +33,12 @@ LongWork::ShowAtOnce::~ShowAtOnce() {
 LongWork::LongWork(Look look, std::uint64_t total, QWidget* owner)
     : m_look(std::move(look)), m_total(std::max<std::uint64_t>(total, 1)),
       m_owner(owner ? owner->window() : QApplication::activeWindow()) {
+    ++alive;
     QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+bool LongWork::running() {
+    return alive != 0;
 }
 
 LongWork::~LongWork() {
@@ -45,6 +51,7 @@ LongWork::~LongWork() {
         }
     }
     QApplication::restoreOverrideCursor();
+    --alive;
 }
 
 bool LongWork::step(std::uint64_t done) {

@@ -52,6 +52,8 @@ public:
     [[nodiscard]] QProgressDialog* window() const { return m_dialog.get(); }
 
     static constexpr std::chrono::milliseconds kDelay{500};
+    // Whether one lives now: background work that reads the buffer waits until it is over.
+    [[nodiscard]] static bool running();
 
     // While one lives, the window shows at the first step instead of after kDelay, so that a
     // test of short work can press its button.

@@ -12,6 +12,9 @@
     atspi_press.py items PID TITLE NAME
                                      print the names of the items of the list named NAME in
                                      PID's window TITLE, one a line
+    atspi_press.py describe PID TITLE NAME
+                                     print the description of PID's accessible named NAME in
+                                     its window TITLE
     atspi_press.py scroll-bars PID TITLE
                                      print "horizontal" or "vertical" for each scroll bar shown
                                      in PID's window TITLE
@@ -103,6 +106,14 @@ def items_of(pid, title, name):
             print(child.get_name())
 
 
+def describe(pid, title, name):
+    window = any_window_of(pid, title)
+    target = find(window, lambda a: a.get_name() == name and a is not window)
+    if not target:
+        sys.exit(f"nothing named \"{name}\" in \"{title}\"")
+    print(target.get_description())
+
+
 def scroll_bars(pid, title):
     def visit(node, depth=0):
         if node.get_role() == Atspi.Role.SCROLL_BAR and \
@@ -138,6 +149,8 @@ if __name__ == "__main__":
         text_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["items"] and len(sys.argv) == 5:
         items_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif sys.argv[1:2] == ["describe"] and len(sys.argv) == 5:
+        describe(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["scroll-bars"] and len(sys.argv) == 4:
         scroll_bars(int(sys.argv[2]), sys.argv[3])
     else:

@@ -30,7 +30,7 @@ protected:
         layout->setUnitSize(UnitSize::DoubleWord);
         layout->setRequestedColumns(8); // wider than the window
         view = std::make_unique<GridView>(document, layout);
-        view->resize(300, 200);
+        view->resize(300 + OverviewStrip::kWidth, 200); // 300 beside the overview strip
         view->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
         view->refresh();
