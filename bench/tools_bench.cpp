@@ -8,6 +8,7 @@
 #include "bytegrid/core/ByteOperation.h"
 #include "bytegrid/core/ByteStatistics.h"
 #include "bytegrid/core/Checksums.h"
+#include "bytegrid/core/Document.h"
 #include "bytegrid/core/StringScan.h"
 
 #include <openssl/evp.h>
@@ -170,50 +171,46 @@ int main(int argc, char** argv) {
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "strings: peak memory", stringsMiB,
                 baseMiB + 64, stringsMiB / (baseMiB + 64), 1.0);
 
-    // Byte operations on one core, ours first so that its peak memory is its own. Both write
-    // the new bytes into fresh memory of their own, page faults included.
+    // Byte operations on one core, in place as the grid makes them (an undo step and the
+    // change marks included), beside a plain C loop in place over the same bytes. Each operation
+    // undoes itself, so ours then the plain loop must give the bytes back as they were.
+    bytegrid::Document document;
+    document.attach(buffer.variant());
+    const unsigned long before = crc32_z(0, data, size);
     const bytegrid::ByteOperation xorOp{bytegrid::ByteOperationKind::Xor,
                                         {std::byte{0x5A}, std::byte{0xA5}, std::byte{0x3C}}};
-    std::optional<bytegrid::ByteBlock> out;
-    const double ourXor = bench::seconds([&] { out = bytegrid::transformed(xorOp, bytes); });
-    const unsigned char ourXorLast = static_cast<unsigned char>((*out)[size - 1]);
-    out.reset();
-    const double ourSwap = bench::seconds([&] {
-        out = bytegrid::transformed({bytegrid::ByteOperationKind::Swap4, {}}, bytes);
-    });
-    const unsigned char ourSwapLast = static_cast<unsigned char>((*out)[size - 1]);
-    out.reset();
-    const double operationMiB = peakMiB();
-
+    bool made = true;
+    const double ourXor =
+        bench::seconds([&] { made = made && document.transform(0, size, xorOp).hasValue(); });
     const unsigned char key[3] = {0x5A, 0xA5, 0x3C};
-    unsigned char* plain = nullptr;
     const double plainXor = bench::seconds([&] {
-        plain = static_cast<unsigned char*>(std::malloc(size));
         for (std::uint64_t i = 0; i < size; ++i) {
-            plain[i] = data[i] ^ key[i % 3];
+            data[i] ^= key[i % 3];
         }
     });
-    const bool xorAgrees = plain[size - 1] == ourXorLast;
-    std::free(plain);
+    const bool xorAgrees = crc32_z(0, data, size) == before;
+    const double ourSwap = bench::seconds([&] {
+        made = made &&
+               document.transform(0, size, {bytegrid::ByteOperationKind::Swap4, {}}).hasValue();
+    });
+    const double operationMiB = peakMiB();
     const double plainSwap = bench::seconds([&] {
-        plain = static_cast<unsigned char*>(std::malloc(size));
         for (std::uint64_t i = 0; i + 4 <= size; i += 4) {
             std::uint32_t v = 0;
             std::memcpy(&v, data + i, 4);
             v = __builtin_bswap32(v);
-            std::memcpy(plain + i, &v, 4);
+            std::memcpy(data + i, &v, 4);
         }
     });
-    const bool swapAgrees = plain[size - 1] == ourSwapLast;
-    std::free(plain);
-    if (!xorAgrees || !swapAgrees) {
+    const bool swapAgrees = crc32_z(0, data, size) == before;
+    if (!made || !xorAgrees || !swapAgrees) {
         std::fprintf(stderr, "tools_bench: a byte operation disagrees with the plain loop\n");
         return 1;
     }
     report("byte operation: XOR with a 3-byte key / plain C loop", ourXor, plainXor, 1.3);
     report("byte operation: swap 4-byte units / plain C loop", ourSwap, plainSwap, 1.3);
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n",
-                "byte operation: peak memory (the new bytes beside the buffer)", operationMiB,
-                baseMiB + 64, operationMiB / (baseMiB + 64), 1.0);
+                "byte operation: peak memory (in place, one undo step)", operationMiB, baseMiB + 64,
+                operationMiB / (baseMiB + 64), 1.0);
     return 0;
 }

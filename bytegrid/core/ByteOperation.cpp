@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 namespace bytegrid {
@@ -57,40 +59,212 @@ std::uint64_t swap64(std::uint64_t w) {
     return __builtin_bswap64(w);
 }
 
-// One piece of the range: [at, at + count) of in, into the same place of out.
-void transformPiece(const ByteOperation& operation, std::span<const std::byte> in,
-                    std::span<std::byte> out, std::size_t at, std::size_t count) {
-    const auto from = in.subspan(at, count);
-    const auto to = out.subspan(at, count);
+// Pieces are done a chunk at a time where the old bytes are compared with the new ones, so that
+// the old ones are still in the cache when they are compared.
+constexpr std::size_t kChunk = std::size_t{64} << 10;
+
+// One piece of a range in place, [at, at + piece.size()) of it; not for a reversal.
+void pieceInPlace(const ByteOperation& operation, std::span<std::byte> piece, std::size_t at) {
     switch (operation.kind) {
     case ByteOperationKind::Xor:
-        keyed(from, to, at, operation.key, [](std::byte a, std::byte b) { return a ^ b; });
+        keyed(piece, piece, at, operation.key, [](std::byte a, std::byte b) { return a ^ b; });
         break;
     case ByteOperationKind::And:
-        keyed(from, to, at, operation.key, [](std::byte a, std::byte b) { return a & b; });
+        keyed(piece, piece, at, operation.key, [](std::byte a, std::byte b) { return a & b; });
         break;
     case ByteOperationKind::Or:
-        keyed(from, to, at, operation.key, [](std::byte a, std::byte b) { return a | b; });
+        keyed(piece, piece, at, operation.key, [](std::byte a, std::byte b) { return a | b; });
         break;
     case ByteOperationKind::Not:
-        std::transform(from.begin(), from.end(), to.begin(), [](std::byte a) { return ~a; });
+        std::transform(piece.begin(), piece.end(), piece.begin(), [](std::byte a) { return ~a; });
         break;
     case ByteOperationKind::Reverse:
-        // The piece at the front of out comes from the back of in.
-        std::reverse_copy(in.end() - static_cast<std::ptrdiff_t>(at + count),
-                          in.end() - static_cast<std::ptrdiff_t>(at), to.begin());
         break;
     case ByteOperationKind::Swap2:
+        (void)swapUnits<std::uint16_t, swap16>(piece, piece);
+        break;
     case ByteOperationKind::Swap4:
-    case ByteOperationKind::Swap8: {
-        const std::size_t unit = operation.unit();
-        const std::size_t i = unit == 2   ? swapUnits<std::uint16_t, swap16>(from, to)
-                              : unit == 4 ? swapUnits<std::uint32_t, swap32>(from, to)
-                                          : swapUnits<std::uint64_t, swap64>(from, to);
-        std::copy(from.begin() + static_cast<std::ptrdiff_t>(i), from.end(),
-                  to.begin() + static_cast<std::ptrdiff_t>(i)); // a part unit stays as it is
+        (void)swapUnits<std::uint32_t, swap32>(piece, piece);
+        break;
+    case ByteOperationKind::Swap8:
+        (void)swapUnits<std::uint64_t, swap64>(piece, piece);
         break;
     }
+}
+
+// Swaps the bytes of [begin, end) of the front half with their mirrors at the back.
+void reversePair(std::span<std::byte> bytes, std::size_t begin, std::size_t end) {
+    const auto first = bytes.begin();
+    std::swap_ranges(
+        first + static_cast<std::ptrdiff_t>(begin), first + static_cast<std::ptrdiff_t>(end),
+        std::make_reverse_iterator(first + static_cast<std::ptrdiff_t>(bytes.size() - begin)));
+}
+
+std::uint64_t wordAt(const std::byte* p) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+constexpr bool kLittle = std::endian::native == std::endian::little;
+
+// The first i from i on where a and b differ (n when none), a word at a time.
+std::size_t firstDiffer(const std::byte* a, const std::byte* b, std::size_t i, std::size_t n) {
+    if constexpr (kLittle) {
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t x = wordAt(a + i) ^ wordAt(b + i);
+            if (x != 0) {
+                return i + static_cast<std::size_t>(std::countr_zero(x)) / 8;
+            }
+        }
+    }
+    while (i < n && a[i] == b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// The first i from i on where a and b agree (n when none). A zero byte of a ^ b is found with
+// the borrow trick: the lowest flagged byte is always a true zero.
+std::size_t firstEqual(const std::byte* a, const std::byte* b, std::size_t i, std::size_t n) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    if constexpr (kLittle) {
+        for (; i + 8 <= n; i += 8) {
+            const std::uint64_t x = wordAt(a + i) ^ wordAt(b + i);
+            const std::uint64_t zeros = (x - kOnes) & ~x & kHighs;
+            if (zeros != 0) {
+                return i + static_cast<std::size_t>(std::countr_zero(zeros)) / 8;
+            }
+        }
+    }
+    while (i < n && a[i] != b[i]) {
+        ++i;
+    }
+    return i;
+}
+
+// The last place where a and b differ, if any.
+std::optional<std::size_t> lastDiffer(const std::byte* a, const std::byte* b, std::size_t n) {
+    std::size_t i = n;
+    if constexpr (kLittle) {
+        for (; i >= 8; i -= 8) {
+            const std::uint64_t x = wordAt(a + i - 8) ^ wordAt(b + i - 8);
+            if (x != 0) {
+                return i - 8 + static_cast<std::size_t>(63 - std::countl_zero(x)) / 8;
+            }
+        }
+    }
+    while (i > 0) {
+        --i;
+        if (a[i] != b[i]) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// Notes the runs where before and after differ; after is at base of the range.
+void noteChanges(std::span<const std::byte> before, std::span<const std::byte> after,
+                 std::uint64_t base, ChangedRuns& changed) {
+    const std::size_t n = after.size();
+    if (changed.tooMany()) {
+        // Only the extent grows now: its end is the last change.
+        if (const std::optional<std::size_t> last = lastDiffer(before.data(), after.data(), n)) {
+            changed.add(base + *last, base + *last + 1);
+        }
+        return;
+    }
+    std::size_t i = 0;
+    while (i < n) {
+        i = firstDiffer(before.data(), after.data(), i, n);
+        if (i == n) {
+            break;
+        }
+        const std::size_t end = firstEqual(before.data(), after.data(), i, n);
+        changed.add(base + i, base + end);
+        i = end;
+        if (changed.tooMany()) {
+            noteChanges(before.subspan(i), after.subspan(i), base + i, changed);
+            return;
+        }
+    }
+}
+
+// XOR changes the bytes under a key byte that is not zero, and NOT changes every byte: their
+// changes follow from the key alone.
+void noteKnownChanges(const ByteOperation& operation, std::uint64_t n, ChangedRuns& changed) {
+    if (operation.kind == ByteOperationKind::Not) {
+        changed.add(0, n);
+        return;
+    }
+    const std::span<const std::byte> key = operation.key;
+    const std::size_t k = key.size();
+    const auto zeros = static_cast<std::size_t>(std::count(key.begin(), key.end(), std::byte{0}));
+    if (zeros == k) {
+        return;
+    }
+    if (zeros == 0) {
+        changed.add(0, n);
+        return;
+    }
+    // Each period now adds a run apart from the last: a few thousand periods at most.
+    for (std::uint64_t period = 0; period < n && !changed.tooMany(); period += k) {
+        std::size_t j = 0;
+        while (j < k) {
+            while (j < k && key[j] == std::byte{0}) {
+                ++j;
+            }
+            std::size_t end = j;
+            while (end < k && key[end] != std::byte{0}) {
+                ++end;
+            }
+            if (j < end && period + j < n) {
+                changed.add(period + j, std::min<std::uint64_t>(period + end, n));
+            }
+            j = end;
+        }
+    }
+    if (changed.tooMany()) {
+        for (std::uint64_t i = n; i > 0; --i) {
+            if (key[(i - 1) % k] != std::byte{0}) {
+                changed.add(i - 1, i);
+                break;
+            }
+        }
+    }
+}
+
+// Does [begin, end) of the range (of the front half, for a reversal) and notes what changed.
+void doPart(const ByteOperation& operation, std::span<std::byte> bytes, std::span<std::byte> old,
+            ChangedRuns* changed, bool compare, std::vector<std::byte>& scratch, std::size_t begin,
+            std::size_t end) {
+    const bool reversal = operation.kind == ByteOperationKind::Reverse;
+    if (!compare && old.empty()) {
+        if (reversal) {
+            reversePair(bytes, begin, end);
+        } else {
+            pieceInPlace(operation, bytes.subspan(begin, end - begin), begin);
+        }
+        return;
+    }
+    for (std::size_t at = begin; at < end; at += kChunk) {
+        const std::size_t count = std::min(kChunk, end - at);
+        const auto chunk = bytes.subspan(at, count);
+        if (reversal) {
+            // Only the front is noted: a byte changes when its mirror does.
+            std::copy(chunk.begin(), chunk.end(), scratch.begin());
+            reversePair(bytes, at, at + count);
+            noteChanges(std::span<const std::byte>(scratch).first(count), chunk, at, *changed);
+            continue;
+        }
+        const std::span<std::byte> before =
+            old.empty() ? std::span<std::byte>(scratch).first(count) : old.subspan(at, count);
+        std::copy(chunk.begin(), chunk.end(), before.begin());
+        pieceInPlace(operation, chunk, at);
+        if (compare) {
+            noteChanges(before, chunk, at, *changed);
+        }
     }
 }
 
@@ -99,6 +273,10 @@ void transformPiece(const ByteOperation& operation, std::span<const std::byte> i
 bool ByteOperation::keyed() const {
     return kind == ByteOperationKind::Xor || kind == ByteOperationKind::And ||
            kind == ByteOperationKind::Or;
+}
+
+bool ByteOperation::undoesItself() const {
+    return kind != ByteOperationKind::And && kind != ByteOperationKind::Or;
 }
 
 std::size_t ByteOperation::unit() const {
@@ -150,14 +328,96 @@ std::optional<Error> refusalOf(const ByteOperation& operation, std::uint64_t len
     return std::nullopt;
 }
 
+void ChangedRuns::add(std::uint64_t begin, std::uint64_t end) {
+    if (begin >= end) {
+        return;
+    }
+    if (m_extent.empty()) {
+        m_extent = {begin, end};
+    } else {
+        m_extent.end = std::max(m_extent.end, end);
+    }
+    if (m_tooMany) {
+        return;
+    }
+    if (!m_runs.empty() && m_runs.back().end >= begin) {
+        m_runs.back().end = std::max(m_runs.back().end, end);
+    } else if (m_runs.size() == kMostRuns) {
+        m_tooMany = true;
+        m_runs = {};
+    } else {
+        m_runs.push_back({begin, end});
+    }
+}
+
+void ChangedRuns::mirror(std::uint64_t n) {
+    if (empty()) {
+        return;
+    }
+    const std::uint64_t first = m_extent.begin;
+    for (std::size_t i = m_runs.size(); i-- > 0 && !m_tooMany;) {
+        const ByteRange run = m_runs[i];
+        add(n - run.end, n - run.begin);
+    }
+    add(n - 1 - first, n - first); // the extent's end, when the runs were too many
+}
+
+std::vector<ByteRange> ChangedRuns::runs() const {
+    if (m_tooMany) {
+        return {m_extent};
+    }
+    return m_runs;
+}
+
+bool transformInPlace(const ByteOperation& operation, std::span<std::byte> bytes,
+                      std::span<std::byte> old, ChangedRuns* changed,
+                      const SearchProgress& progress) {
+    const bool reversal = operation.kind == ByteOperationKind::Reverse;
+    if (reversal) {
+        old = {}; // a reversal is put back by doing it again
+    }
+    const std::size_t n = bytes.size();
+    const std::size_t total = reversal ? n / 2 : n; // a reversal swaps the front half's bytes
+    const bool known =
+        operation.kind == ByteOperationKind::Xor || operation.kind == ByteOperationKind::Not;
+    const bool compare = changed != nullptr && !known;
+    ChangedRuns noted;
+    if (changed != nullptr) {
+        noted.reserve();
+    }
+    std::vector<std::byte> scratch(compare && old.empty() ? std::min(kChunk, total) : 0);
+    for (std::size_t done = 0; done < total;) {
+        const std::size_t end = std::min(done + kPiece, total);
+        doPart(operation, bytes, old, &noted, compare, scratch, done, end);
+        done = end;
+        if (progress && !progress(reversal ? 2 * done : done)) {
+            if (!old.empty()) {
+                std::copy_n(old.begin(), done, bytes.begin());
+            } else if (reversal) {
+                reversePair(bytes, 0, done);
+            } else {
+                pieceInPlace(operation, bytes.first(done), 0);
+            }
+            return false;
+        }
+    }
+    if (changed == nullptr) {
+        return true;
+    }
+    if (known) {
+        noteKnownChanges(operation, n, noted);
+    } else if (reversal) {
+        noted.mirror(n); // the back half changed where the front did
+    }
+    *changed = std::move(noted);
+    return true;
+}
+
 std::optional<ByteBlock> transformed(const ByteOperation& operation, std::span<const std::byte> in,
                                      const SearchProgress& progress) {
-    ByteBlock out(in.size());
-    for (std::size_t at = 0; at < in.size(); at += kPiece) {
-        transformPiece(operation, in, out, at, std::min(kPiece, in.size() - at));
-        if (progress && !progress(std::min(at + kPiece, in.size()))) {
-            return std::nullopt;
-        }
+    ByteBlock out(in.begin(), in.end());
+    if (!transformInPlace(operation, out, {}, nullptr, progress)) {
+        return std::nullopt;
     }
     return out;
 }

@@ -1,12 +1,12 @@
 // Operations on every byte of a range: XOR, AND or OR with a key repeated from the range's
 // start, NOT, the range's bytes in reverse order, and the order of the bytes reversed within
-// each unit of 2, 4 or 8 bytes. The new bytes are worked out apart from the buffer (on a worker
-// thread if need be) and then written as one undo step by Document::rewrite, which marks only
-// the bytes that changed.
+// each unit of 2, 4 or 8 bytes. They work on the bytes in place (Document::transform makes one
+// an undo step), noting which bytes changed as they go; transformed() gives the new bytes apart.
 #pragma once
 
-#include "bytegrid/core/ByteSearch.h"
+#include "bytegrid/core/ByteRange.h"
 #include "bytegrid/core/Expected.h"
+#include "bytegrid/core/Progress.h"
 
 #include <array>
 #include <cstddef>
@@ -34,6 +34,8 @@ struct ByteOperation {
     [[nodiscard]] bool keyed() const;
     // The unit a swap works in; 1 for the others.
     [[nodiscard]] std::size_t unit() const;
+    // Whether doing it again undoes it: all but AND and OR, which lose bits.
+    [[nodiscard]] bool undoesItself() const;
 };
 
 // The window's name of the operation: "XOR", "Swap 4-byte units".
@@ -56,8 +58,40 @@ template <class T> struct UninitialisedAllocator : std::allocator<T> {
 };
 using ByteBlock = std::vector<std::byte, UninitialisedAllocator<std::byte>>;
 
-// The bytes after the operation; in and out are as long as each other and apart. progress
-// hears the bytes done; when it stops the work, the result is nothing.
+// The bytes whose value an in-place operation changed, as rising runs of offsets into the
+// bytes worked on; past kMostRuns of them only the extent, from the first changed byte to the
+// last, so that a key like 00 FF over a GiB cannot make half a billion runs.
+class ChangedRuns {
+public:
+    static constexpr std::size_t kMostRuns = 4096;
+    // Room for every run, so that add never allocates once work has begun.
+    void reserve() { m_runs.reserve(kMostRuns); }
+    // Runs are added rising; one that touches the last joins it.
+    void add(std::uint64_t begin, std::uint64_t end);
+    // Adds the mirror of every run in a range of n bytes, as a reversal's back half changes.
+    void mirror(std::uint64_t n);
+    [[nodiscard]] bool empty() const { return m_extent.empty(); }
+    // The runs, or the one extent when there were too many.
+    [[nodiscard]] std::vector<ByteRange> runs() const;
+    [[nodiscard]] bool tooMany() const { return m_tooMany; }
+
+private:
+    std::vector<ByteRange> m_runs;
+    ByteRange m_extent;
+    bool m_tooMany = false;
+};
+
+// Does the operation on bytes in place, piece by piece. old, when not empty, is as long as bytes
+// and receives each old byte before it is changed (what an undo of AND or OR needs). changed,
+// when given, hears every run of bytes whose value changed. progress hears the bytes done and
+// may stop the work between pieces; a stopped operation is put back as it was (from old when
+// given, else by doing it again) and the result is false.
+bool transformInPlace(const ByteOperation& operation, std::span<std::byte> bytes,
+                      std::span<std::byte> old = {}, ChangedRuns* changed = nullptr,
+                      const SearchProgress& progress = {});
+
+// The bytes after the operation, in a block of their own; progress as above, nothing when it
+// stops the work.
 [[nodiscard]] std::optional<ByteBlock> transformed(const ByteOperation& operation,
                                                    std::span<const std::byte> in,
                                                    const SearchProgress& progress = {});

@@ -11,6 +11,7 @@
 
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/PlaceList.h"
+#include "bytegrid/core/Progress.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,9 +22,7 @@
 
 namespace bytegrid {
 
-// Told now and then, on the calling thread, how many bytes the search has read so far (about
-// the range's length at most); returning false stops it, and it finds nothing.
-using SearchProgress = std::function<bool(std::uint64_t read)>;
+// SearchProgress: returning false stops a search, and it finds nothing.
 
 // How a search may be stopped: from another thread through the token, or by progress.
 struct SearchControl {

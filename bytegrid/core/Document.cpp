@@ -241,6 +241,97 @@ Expected<ByteRange> Document::rewrite(std::uint64_t offset, std::span<const std:
     return range;
 }
 
+Expected<ByteRange> Document::transform(std::uint64_t offset, std::uint64_t count,
+                                        const ByteOperation& operation, const Runner& run) {
+    noticeOwnerChanges();
+    SAFEARRAY* a = array();
+    if (a == nullptr) {
+        return Error{"there is no buffer to edit"};
+    }
+    const std::uint64_t length = lengthOf(a);
+    if (offset > length || count > length - offset) {
+        return Error{"cannot change " + std::to_string(count) + " bytes at offset " +
+                     std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
+    }
+    if (std::optional<Error> refusal = refusalOf(operation, count)) {
+        return *refusal;
+    }
+    const bool keepOld = !operation.undoesItself();
+    const bool kept =
+        EditHistory::costOf(keepOld ? count : 0, 0) + operation.key.size() <= historyBudget();
+    if (!kept) {
+        if (std::optional<Error> refused = askToForget(a)) {
+            return *refused;
+        }
+    }
+    if (a->cLocks != 0) {
+        return Error{"cannot change the buffer: it is in use by a long read"};
+    }
+    EditStep step;
+    step.offset = offset;
+    ChangedRuns changed;
+    try {
+        step.inPlace = EditStep::InPlace{operation, count};
+        if (kept && keepOld) {
+            step.removed.resize(static_cast<std::size_t>(count));
+        }
+    } catch (const std::bad_alloc&) {
+        return Error{"cannot keep the " + std::to_string(count) +
+                     " bytes that undo would need: not enough memory"};
+    }
+    bool finished = true;
+    bool outOfMemory = false;
+    {
+        // Locked meanwhile: neither the owner nor another edit can move the bytes.
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(a, &data))) {
+            return Error{"cannot change the buffer: it cannot be locked"};
+        }
+        const std::span<std::byte> bytes(static_cast<std::byte*>(data) + offset,
+                                         static_cast<std::size_t>(count));
+        const bool unstoppable = keepOld && !kept;
+        const Job job = [&](const SearchProgress& progress) {
+            SearchProgress heard = progress;
+            if (unstoppable && progress) {
+                heard = [&progress](std::uint64_t done) {
+                    (void)progress(done);
+                    return true;
+                };
+            }
+            try {
+                finished = transformInPlace(operation, bytes, step.removed, &changed, heard);
+            } catch (const std::bad_alloc&) {
+                outOfMemory = true; // thrown before any byte changed
+            }
+        };
+        if (run) {
+            run(job);
+        } else {
+            job({});
+        }
+        (void)SafeArrayUnaccessData(a);
+    }
+    if (outOfMemory) {
+        return Error{"not enough memory to note the bytes that change"};
+    }
+    if (!finished) {
+        return Error{kStopped};
+    }
+    if (changed.empty()) {
+        return Error{"no byte would change"};
+    }
+    if (kept) {
+        record(std::move(step), Merge::Separate);
+    } else {
+        m_history.clear();
+        m_lastEditKept = false;
+    }
+    for (const ByteRange& run : changed.runs()) {
+        m_changes.splice(offset + run.begin, run.size(), run.size());
+    }
+    return ByteRange{offset, offset + count};
+}
+
 namespace {
 
 // From the first place to the end of the last one's new bytes, in the content after the change.
@@ -309,6 +400,28 @@ Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     SAFEARRAY* a = array();
     if (a == nullptr) {
         return Error{"there is no buffer to edit"};
+    }
+    if (step.inPlace) {
+        const std::uint64_t count = step.inPlace->length;
+        if (a->cLocks != 0) {
+            return Error{"cannot change the buffer: its owner holds it locked"};
+        }
+        if (step.offset + count > lengthOf(a)) {
+            return Error{"the buffer no longer holds the bytes of this step"};
+        }
+        void* data = nullptr;
+        if (FAILED(SafeArrayAccessData(a, &data))) {
+            return Error{"cannot change the buffer: it cannot be locked"};
+        }
+        const std::span<std::byte> bytes(static_cast<std::byte*>(data) + step.offset,
+                                         static_cast<std::size_t>(count));
+        if (reverse && !step.removed.empty()) {
+            std::copy(step.removed.begin(), step.removed.end(), bytes.begin());
+        } else {
+            (void)transformInPlace(step.inPlace->operation, bytes); // no scratch: cannot throw
+        }
+        (void)SafeArrayUnaccessData(a);
+        return ByteRange{step.offset, step.offset + count};
     }
     const std::vector<std::byte>& now = reverse ? step.inserted : step.removed;
     const std::vector<std::byte>& then = reverse ? step.removed : step.inserted;

@@ -22,10 +22,12 @@
 
 #include "bytegrid/core/Bookmarks.h"
 #include "bytegrid/core/ByteLease.h"
+#include "bytegrid/core/ByteOperation.h"
 #include "bytegrid/core/ByteRange.h"
 #include "bytegrid/core/ChangeMarks.h"
 #include "bytegrid/core/EditHistory.h"
 #include "bytegrid/core/Expected.h"
+#include "bytegrid/core/Progress.h"
 #include "platform/ole/OleAuto.h"
 
 #include <cstddef>
@@ -78,6 +80,20 @@ public:
     // of them, everything from the first to the last). Refused when no byte would change.
     static constexpr std::size_t kMostMarkedRuns = 4096;
     Expected<ByteRange> rewrite(std::uint64_t offset, std::span<const std::byte> bytes);
+    // Work an in-place change hands to a runner, which runs it where it likes (on a worker
+    // while a progress window is served) with a progress of its own, and returns when the work
+    // has finished. Without a runner the work runs at once.
+    using Job = std::function<void(const SearchProgress&)>;
+    using Runner = std::function<void(const Job&)>;
+    // Changes count bytes from offset in place by operation, as one undo step, and marks only
+    // the bytes whose value changed. The step keeps the operation alone where doing it again
+    // undoes it (XOR, NOT, reversal, swaps), and the old bytes for AND and OR; beyond the
+    // history budget it keeps nothing and cannot be undone (asked first, as other such edits
+    // are). Stopped, everything is as it was (kStopped); but an AND or OR that cannot be undone
+    // runs to its end, since nothing could put it back. Refused when no byte would change.
+    static constexpr const char* kStopped = "stopped: nothing was changed";
+    Expected<ByteRange> transform(std::uint64_t offset, std::uint64_t count,
+                                  const ByteOperation& operation, const Runner& run = {});
     // At each of offsets (rising, apart by the removed length at least), the bytes removed,
     // which must be there, give way to inserted: one pass over the buffer and one undo step
     // that keeps only the places (shared with the change marks). Returns the range from the

@@ -11,7 +11,7 @@ namespace {
 // Makes first the step that has the effect of first and then next, when next's removed
 // bytes touch or overlap what first inserted (offsets of next are taken after first).
 bool absorb(EditStep& first, const EditStep& next) {
-    if (!first.places.empty() || !next.places.empty()) {
+    if (!first.places.empty() || !next.places.empty() || first.inPlace || next.inPlace) {
         return false;
     }
     const std::uint64_t start = first.offset;
@@ -164,10 +164,16 @@ std::optional<std::vector<EditHistory::Extent>> EditHistory::pathFrom(StateId fr
 }
 
 EditHistory::Extent EditHistory::madeBy(const EditStep& step) {
+    if (step.inPlace) {
+        return {step.offset, step.inPlace->length, step.inPlace->length, {}, 0};
+    }
     return {step.offset, step.removed.size(), step.inserted.size(), step.places, 0};
 }
 
 EditHistory::Extent EditHistory::revertedBy(const EditStep& step) {
+    if (step.inPlace) {
+        return madeBy(step);
+    }
     // The places in the content after the step: each later one moved by the changes before it.
     const auto drift = static_cast<std::int64_t>(step.inserted.size()) -
                        static_cast<std::int64_t>(step.removed.size());
@@ -179,7 +185,8 @@ std::size_t EditHistory::storedBytes() const {
     const auto add = [&total](const auto& entries) {
         for (const Entry& entry : entries) {
             total += entry.step.removed.size() + entry.step.inserted.size() +
-                     entry.step.places.size() * sizeof(std::uint32_t);
+                     entry.step.places.size() * sizeof(std::uint32_t) +
+                     (entry.step.inPlace ? entry.step.inPlace->operation.key.size() : 0);
         }
     };
     add(m_undo);

@@ -15,6 +15,7 @@
 // forgotten that way is never the current one again, so an owner's saved state stays unreached.
 #pragma once
 
+#include "bytegrid/core/ByteOperation.h"
 #include "bytegrid/core/PlaceList.h"
 
 #include <cstddef>
@@ -34,6 +35,14 @@ struct EditStep {
     // (rising and apart; offset is the first): a replace of every match keeps only where they
     // were, not the bytes between them, in the list the change marks share.
     PlaceList places;
+    // When set, the step changed length bytes from offset in place by the operation, and
+    // inserted is empty: removed holds the old bytes where doing the operation again cannot
+    // undo it (AND, OR), and is empty where it can.
+    struct InPlace {
+        ByteOperation operation;
+        std::uint64_t length = 0;
+    };
+    std::optional<InPlace> inPlace;
 };
 
 class EditHistory {
@@ -101,8 +110,10 @@ private:
     };
 
     static std::uint64_t costOf(const Entry& entry) {
+        const std::uint64_t key = entry.step.inPlace ? entry.step.inPlace->operation.key.size() : 0;
         return costOf(entry.step.removed.size(), entry.step.inserted.size(),
-                      entry.step.places.size());
+                      entry.step.places.size()) +
+               key;
     }
     void dropRedo();
     void trim();

@@ -166,42 +166,23 @@ void ByteOperationWindow::apply() {
         return;
     }
     const QString of = scopeText();
-    auto result = std::make_shared<std::optional<ByteBlock>>();
-    auto failure = std::make_shared<bool>(false);
     showMessage(QStringLiteral("Working..."));
-    const bool started = start(
-        *range,
-        [operation, result, failure](std::span<const std::byte> bytes,
-                                     const SearchProgress& progress) {
-            try {
-                *result = transformed(operation, bytes, progress);
-            } catch (const std::bad_alloc&) {
-                *failure = true;
-            }
-        },
-        [this, result, failure, range, name, of, refuse](bool /*stopped*/) {
-            if (*failure) {
-                refuse(QStringLiteral("not enough memory for the new bytes"));
-                return;
-            }
-            if (!*result) {
-                showMessage(QStringLiteral("Stopped: nothing was changed."));
-                return;
-            }
-            const Expected<ByteRange> done = m_document.rewrite(range->begin, **result);
-            result->reset();
-            if (!done) {
-                refuse(QString::fromStdString(done.error().message));
-                return;
-            }
-            showMessage(QStringLiteral("%1 applied to %2").arg(name, of));
-            m_session.report(message().toStdString());
-            if (m_after) {
-                m_after();
-            }
-        });
-    if (!started) {
-        refuse(QStringLiteral("a long read is using the bytes"));
+    // In place, on a worker while the progress window is served; the document keeps the step.
+    const Expected<ByteRange> done =
+        m_document.transform(range->begin, range->size(), operation,
+                             [this, range](auto& job) { (void)run(range->size(), job); });
+    if (!done) {
+        if (done.error().message == Document::kStopped) {
+            showMessage(QStringLiteral("Stopped: nothing was changed."));
+            return;
+        }
+        refuse(QString::fromStdString(done.error().message));
+        return;
+    }
+    showMessage(QStringLiteral("%1 applied to %2").arg(name, of));
+    m_session.report(message().toStdString());
+    if (m_after) {
+        m_after();
     }
 }
 

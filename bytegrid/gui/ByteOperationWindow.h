@@ -21,8 +21,8 @@ class ByteOperationWindow final : public ToolWindow {
 public:
     static constexpr const char* kTitle = "Byte operation";
 
-    // document: the session's own, which the operation rewrites; after runs once it has, for
-    // the grid to show it.
+    // document: the session's own, which the operation changes in place; after runs once it has,
+    // for the grid to show it.
     ByteOperationWindow(EditSession& session, Document& document, QWidget* grid, QWidget* owner,
                         std::function<void()> after);
 

@@ -111,16 +111,26 @@ bool ToolWindow::start(ByteRange range, const Work& work, const Done& done) {
     }
     const std::span<const std::byte> bytes =
         all.subspan(static_cast<std::size_t>(range.begin), static_cast<std::size_t>(range.size()));
+    const bool stopped =
+        run(range.size(), [&](const SearchProgress& progress) { work(bytes, progress); });
+    lease = ByteLease(); // on the thread that took it, before done may edit
+    if (done) {
+        done(stopped);
+    }
+    return true;
+}
+
+bool ToolWindow::run(std::uint64_t total, const std::function<void(const SearchProgress&)>& job) {
     m_busy = true;
     std::atomic<bool> stop{false};
     std::atomic<bool> finished{false};
     std::atomic<std::uint64_t> reached{0};
     {
         win::LongWork watch({windowTitle(), QStringLiteral("Working..."), QStringLiteral("Stop")},
-                            std::max<std::uint64_t>(range.size(), 1), this);
-        // The worker reads the lent bytes; this thread serves the progress window meanwhile.
+                            std::max<std::uint64_t>(total, 1), this);
+        // The worker works on the bytes; this thread serves the progress window meanwhile.
         std::jthread worker([&] {
-            work(bytes, [&](std::uint64_t read) {
+            job([&](std::uint64_t read) {
                 reached.store(read, std::memory_order_relaxed);
                 return !stop.load(std::memory_order_relaxed);
             });
@@ -133,12 +143,8 @@ bool ToolWindow::start(ByteRange range, const Work& work, const Done& done) {
             }
         }
     }
-    lease = ByteLease(); // on the thread that took it, before done may edit
     m_busy = false;
-    if (done) {
-        done(stop.load());
-    }
-    return true;
+    return stop.load();
 }
 
 void ToolWindow::keyPressEvent(QKeyEvent* event) {

@@ -54,6 +54,9 @@ protected:
     // Does work over range on a worker and then done, both before it returns; false (and
     // nothing done) when busy or when the bytes cannot be lent.
     bool start(ByteRange range, const Work& work, const Done& done);
+    // Runs job on a worker, its progress counting to total, while this thread serves the
+    // progress window; returns whether Stop was pressed. The caller keeps the bytes safe.
+    bool run(std::uint64_t total, const std::function<void(const SearchProgress&)>& job);
     // The scope line shows the scope now.
     void showScope();
     // For a tool that always works on the whole buffer.

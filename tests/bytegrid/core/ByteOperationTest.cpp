@@ -77,6 +77,207 @@ TEST(ByteOperation, RefusesWhatCannotBeDoneAndHearsStop) {
     EXPECT_FALSE(run({Kind::Not, {}}, in, [](std::uint64_t) { return false; }));
 }
 
+// The runs where two byte strings differ, as a plain scan finds them; past the most runs that
+// are kept, the one extent from the first to the last.
+std::vector<ByteRange> differingRuns(std::span<const std::byte> a, std::span<const std::byte> b) {
+    std::vector<ByteRange> runs;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i]) {
+            continue;
+        }
+        if (!runs.empty() && runs.back().end == i) {
+            ++runs.back().end;
+        } else {
+            runs.push_back({i, i + 1});
+        }
+    }
+    if (runs.size() > ChangedRuns::kMostRuns) {
+        return {ByteRange{runs.front().begin, runs.back().end}};
+    }
+    return runs;
+}
+
+// In place, every operation changes the bytes as transformed() makes them and notes exactly the
+// runs that differ, over several pieces of work: on zeros with a few bytes set (few runs; a
+// reversal and the swaps leave most bytes as they were) and on noise (too many runs).
+TEST(ByteOperation, InPlaceNotesTheRunsThatChanged) {
+    const std::size_t size = (std::size_t{5} << 20) + 8;
+    std::vector<std::byte> sparse(size);
+    for (const std::size_t at : {std::size_t{0}, std::size_t{5}, std::size_t{4095},
+                                 (std::size_t{4} << 20) + 1, size / 2, size - 3, size - 1}) {
+        sparse[at] = std::byte{0x5A};
+    }
+    std::vector<std::byte> noise(size);
+    std::uint32_t state = 7;
+    for (std::byte& b : noise) {
+        state = state * 1664525u + 1013904223u;
+        b = static_cast<std::byte>(state >> 24);
+    }
+    const ByteOperation operations[] = {
+        {Kind::Xor, bytesOf({0x01, 0x02, 0x03})}, // no zero in the key: one run
+        {Kind::Xor, bytesOf({0x00, 0xFF})},       // every other byte
+        {Kind::Xor, bytesOf({0x00})},             // nothing
+        {Kind::And, bytesOf({0xFE})},
+        {Kind::Or, bytesOf({0x01, 0x00, 0x00, 0x00})},
+        {Kind::Not, {}},
+        {Kind::Reverse, {}},
+        {Kind::Swap2, {}},
+        {Kind::Swap4, {}},
+        {Kind::Swap8, {}},
+    };
+    for (const std::vector<std::byte>* in : {&sparse, &noise}) {
+        for (const ByteOperation& operation : operations) {
+            const std::optional<std::vector<std::byte>> expected = run(operation, *in);
+            ASSERT_TRUE(expected);
+            std::vector<std::byte> bytes = *in;
+            std::vector<std::byte> old(operation.undoesItself() ? 0 : size);
+            ChangedRuns changed;
+            ASSERT_TRUE(transformInPlace(operation, bytes, old, &changed));
+            ASSERT_TRUE(bytes == *expected) << nameOf(operation.kind);
+            if (!old.empty()) {
+                ASSERT_TRUE(old == *in) << "the old bytes are kept for undo";
+            }
+            EXPECT_EQ(changed.runs(), differingRuns(*in, bytes))
+                << nameOf(operation.kind) << (in == &sparse ? " on sparse" : " on noise");
+        }
+    }
+}
+
+// Stopped after a piece or two, the bytes are put back: by the kept old bytes, or by doing the
+// operation again over what was done (for a reversal, both ends).
+TEST(ByteOperation, StoppedInPlaceLeavesTheBytesAsTheyWere) {
+    std::vector<std::byte> in((std::size_t{13} << 20) + 2);
+    for (std::size_t i = 0; i < in.size(); ++i) {
+        in[i] = static_cast<std::byte>(i * 13 + (i >> 9));
+    }
+    for (const ByteOperation& operation :
+         {ByteOperation{Kind::Xor, bytesOf({0x11, 0x22, 0x33})},
+          ByteOperation{Kind::And, bytesOf({0x0F})}, ByteOperation{Kind::Not, {}},
+          ByteOperation{Kind::Reverse, {}}, ByteOperation{Kind::Swap2, {}}}) {
+        std::vector<std::byte> bytes = in;
+        std::vector<std::byte> old(operation.undoesItself() ? 0 : in.size());
+        int pieces = 0;
+        ChangedRuns changed;
+        EXPECT_FALSE(transformInPlace(operation, bytes, old, &changed,
+                                      [&pieces](std::uint64_t) { return ++pieces < 2; }));
+        EXPECT_EQ(pieces, 2);
+        EXPECT_TRUE(bytes == in) << nameOf(operation.kind);
+    }
+}
+
+class Transform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        buffer.assign({0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17});
+        document.attach(&buffer.variant);
+    }
+    std::vector<std::byte> content() const {
+        std::vector<std::byte> bytes(document.length());
+        (void)document.read(0, bytes);
+        return bytes;
+    }
+    OwnedBuffer buffer;
+    Document document;
+};
+
+// The step of an operation that undoes itself keeps the key alone; AND and OR keep the old
+// bytes. Either undoes and redoes as one step, and marks only the bytes that changed.
+TEST_F(Transform, IsOneStepThatKeepsOnlyWhatUndoNeeds) {
+    const std::vector<std::byte> before = content();
+    ASSERT_TRUE(document.transform(0, 8, {Kind::And, bytesOf({0xFE})}));
+    EXPECT_EQ(content(), bytesOf({0x10, 0x10, 0x12, 0x12, 0x14, 0x14, 0x16, 0x16}));
+    for (std::uint64_t i = 0; i < 8; ++i) {
+        EXPECT_EQ(document.changes().contains(i), i % 2 == 1) << i;
+    }
+    EXPECT_EQ(document.history().storedBytes(), 8u + 1) << "the old bytes and the key";
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(content(), before);
+    EXPECT_TRUE(document.changes().empty());
+    EXPECT_FALSE(document.canUndo());
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(content(), bytesOf({0x10, 0x10, 0x12, 0x12, 0x14, 0x14, 0x16, 0x16}));
+    ASSERT_TRUE(document.undo());
+
+    const ByteRange changed = *document.transform(2, 5, {Kind::Xor, bytesOf({0x00, 0xFF})});
+    EXPECT_EQ(changed, (ByteRange{2, 7}));
+    EXPECT_EQ(content(), bytesOf({0x10, 0x11, 0x12, 0xEC, 0x14, 0xEA, 0x16, 0x17}));
+    EXPECT_EQ(document.changes().runs(), (std::vector<ByteRange>{{3, 4}, {5, 6}}));
+    EXPECT_EQ(document.history().storedBytes(), 2u) << "the key alone";
+    EXPECT_EQ(document.history().undoDepth(), 1u);
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(content(), before);
+    ASSERT_TRUE(document.redo());
+    EXPECT_EQ(content(), bytesOf({0x10, 0x11, 0x12, 0xEC, 0x14, 0xEA, 0x16, 0x17}));
+    ASSERT_TRUE(document.transform(0, 8, {Kind::Reverse, {}}));
+    EXPECT_EQ(content(), bytesOf({0x17, 0x16, 0xEA, 0x14, 0xEC, 0x12, 0x11, 0x10}));
+    ASSERT_TRUE(document.undo());
+    ASSERT_TRUE(document.undo());
+    EXPECT_EQ(content(), before);
+    EXPECT_FALSE(document.isModified());
+}
+
+TEST_F(Transform, RefusesWhatWouldChangeNothingOrCannotBeDone) {
+    EXPECT_FALSE(document.transform(0, 8, {Kind::Xor, bytesOf({0x00})}));
+    EXPECT_FALSE(document.transform(0, 8, {Kind::Or, bytesOf({0x10})}));
+    EXPECT_FALSE(document.transform(7, 2, {Kind::Not, {}}));
+    EXPECT_FALSE(document.transform(0, 7, {Kind::Swap2, {}}));
+    {
+        const ByteLease reading = document.lend(); // a long read is going on
+        EXPECT_FALSE(document.transform(0, 8, {Kind::Not, {}}));
+    }
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_FALSE(document.isModified());
+    EXPECT_EQ(content()[0], std::byte{0x10});
+}
+
+// Stopped through the runner's progress, nothing is changed and no step is kept.
+TEST_F(Transform, StoppedChangesNothing) {
+    const auto stopAtOnce = [](const Document::Job& job) {
+        job([](std::uint64_t) { return false; });
+    };
+    for (const ByteOperation& operation :
+         {ByteOperation{Kind::Not, {}}, ByteOperation{Kind::Or, bytesOf({0x80})}}) {
+        const Expected<ByteRange> done = document.transform(0, 8, operation, stopAtOnce);
+        ASSERT_FALSE(done);
+        EXPECT_EQ(done.error().message, Document::kStopped);
+        EXPECT_EQ(content()[7], std::byte{0x17});
+        EXPECT_FALSE(document.canUndo());
+    }
+}
+
+// An AND or OR whose old bytes pass the history's budget is asked about first. Made, it cannot
+// be undone, and cannot be stopped half-way either, since nothing could put it back; an XOR of
+// the same size still fits, its step keeping only the key.
+TEST_F(Transform, PastTheBudgetAskedAboutAndNotUndone) {
+    document.setHistoryBudget(EditHistory::kStepOverhead + 4);
+    int asked = 0;
+    bool answer = false;
+    document.setIrreversibleConsent([&] {
+        ++asked;
+        return answer;
+    });
+    const Expected<ByteRange> refused = document.transform(0, 8, {Kind::And, bytesOf({0x0F})});
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, Document::kNotChanged);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(content()[1], std::byte{0x11});
+
+    answer = true;
+    const auto stopAtOnce = [](const Document::Job& job) {
+        job([](std::uint64_t) { return false; });
+    };
+    ASSERT_TRUE(document.transform(0, 8, {Kind::And, bytesOf({0x0F})}, stopAtOnce));
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(content(), bytesOf({0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}));
+    EXPECT_FALSE(document.lastEditKept());
+    EXPECT_FALSE(document.canUndo());
+    EXPECT_EQ(document.changes().runs(), (std::vector<ByteRange>{{0, 8}}));
+
+    ASSERT_TRUE(document.transform(0, 8, {Kind::Xor, bytesOf({0xF0})}));
+    EXPECT_EQ(asked, 2) << "the key alone fits";
+    EXPECT_TRUE(document.canUndo());
+}
+
 class Rewrite : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -170,6 +170,28 @@ TEST_F(ToolWindows, ByteOperationIsRefusedWhenReadOnly) {
     EXPECT_EQ(content()[0], 'a');
 }
 
+// An AND whose old bytes pass the undo memory asks first, as other such changes do.
+TEST_F(ToolWindows, ByteOperationPastTheUndoMemoryIsAskedAbout) {
+    document->setHistoryBudget(EditHistory::kStepOverhead + 4);
+    int asked = 0;
+    bool answer = false;
+    view->setChangeQuestion([&](const QString&) {
+        ++asked;
+        return answer;
+    });
+    ByteOperationWindow& window = view->tools().showByteOperation();
+    window.choose(ByteOperationKind::And);
+    window.keyField()->setText("0F");
+    window.applyButton()->click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(window.message(), "Cannot apply AND: nothing was changed");
+    EXPECT_EQ(content()[0], 'a');
+    answer = true;
+    window.applyButton()->click();
+    EXPECT_EQ(content(), (Bytes{0x01, 0x02, 0x03, 0x00, 0x01, 0x02, 0x03, 0x04}));
+    EXPECT_FALSE(view->session().canUndo());
+}
+
 TEST_F(ToolWindows, StringsListsFiltersAndSelectsInTheGrid) {
     buffer.assign({'\x01', 'h', 'e', 'l', 'l', 'o', 0, 'W', 'o', 'r', 'l', 'd', '!', 0, 'a', 'b'});
     document->attach(&buffer.variant);
