@@ -43,13 +43,16 @@ public:
             return QAccessibleWidget::text(t);
         }
     }
-    QVariant currentValue() const override { return static_cast<qulonglong>(m_strip->marker()); }
+    // Counted from 1, as the description counts the blocks.
+    QVariant currentValue() const override {
+        return static_cast<qulonglong>(m_strip->marker() + 1);
+    }
     void setCurrentValue(const QVariant& /*value*/) override {}
     QVariant maximumValue() const override {
-        const std::size_t count = m_strip->work().blocks().blockCount();
-        return static_cast<qulonglong>(count == 0 ? 0 : count - 1);
+        return static_cast<qulonglong>(
+            std::max<std::size_t>(m_strip->work().blocks().blockCount(), 1));
     }
-    QVariant minimumValue() const override { return 0; }
+    QVariant minimumValue() const override { return 1; }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
@@ -298,7 +301,7 @@ void OverviewStrip::afterChange() {
         if (QAccessible::isActive()) {
             QAccessibleEvent description(this, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&description);
-            QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker));
+            QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker + 1));
             QAccessible::updateAccessibility(&value);
         }
     }
