@@ -90,12 +90,12 @@ void OverviewStrip::setVisibleRange(ByteRange range) {
     }
 }
 
-QString OverviewStrip::textOf(std::size_t wanted) const {
+QString OverviewStrip::textOf(std::size_t block) const {
     const BlockOverview& blocks = m_work.blocks();
     if (blocks.blockCount() == 0) {
         return QStringLiteral("No bytes");
     }
-    const std::size_t block = std::min(wanted, blocks.blockCount() - 1);
+    block = std::min(block, blocks.blockCount() - 1);
     const ByteRange range = blocks.rangeOf(block);
     QString text = QStringLiteral("Block %1 of %2: offsets %3 to %4, ")
                        .arg(block + 1)
