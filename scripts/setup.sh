@@ -20,8 +20,8 @@ packages=(cmake make g++ pkg-config qt6-base-dev libgl-dev libgtest-dev libgmock
           xvfb xauth xdotool xclip x11-utils imagemagick
           libclang-rt-14-dev desktop-file-utils appstream dpkg-dev file python3 libxcb1-dev
           dbus at-spi2-core python3-pyatspi weston qt6-wayland python3-gi gir1.2-atspi-2.0
-          qt6ct libssl-dev zlib1g-dev binutils strace orca speech-dispatcher openbox
-          libcap2-bin)
+          qt6ct libssl-dev zlib1g-dev libxxhash-dev binutils strace orca speech-dispatcher openbox
+          libcap2-bin dosfstools fusefat)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,5 +1,6 @@
 #include "platform/afx/File.h"
 
+#include "platform/afx/ContentChecksum.h"
 #include "platform/afx/FileVersion.h"
 #include "platform/afx/PathName.h"
 #include "platform/afx/PosixFile.h"
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -46,6 +49,8 @@ bool IsReadOnly(const struct stat& info) {
 }
 
 } // namespace
+
+CFile::CFile() = default;
 
 CFile::CFile(LPCTSTR lpszFileName, UINT nOpenFlags) {
     CFileException error;
@@ -176,7 +181,11 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
     const std::size_t done =
         afx::detail::PreadAllParallel(m_hFile, buffer, position, m_strFileName);
     // The buffer the bytes went to carries the file's version, for a later Save to compare.
-    afx::detail::RecordBufferOrigin(lpBuf, done, afx::detail::FileVersion::Of(info));
+    if (!m_pLoadChecksum)
+        m_pLoadChecksum = std::make_unique<afx::detail::LoadChecksum>();
+    const std::optional<afx::detail::ContentChecksum> content =
+        m_pLoadChecksum->Read(m_hFile, info, position, buffer.first(done));
+    afx::detail::RecordBufferOrigin(lpBuf, done, afx::detail::FileVersion::Of(info), content);
     if (::lseek(m_hFile, position + static_cast<off_t>(done), SEEK_SET) < 0)
         ThrowLastError(Op::read);
     return static_cast<UINT>(done);

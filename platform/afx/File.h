@@ -7,7 +7,12 @@
 #include "platform/afx/String.h"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
+
+namespace afx::detail {
+class LoadChecksum;
+} // namespace afx::detail
 
 class CFile : public CObject {
     DECLARE_DYNAMIC(CFile)
@@ -34,7 +39,7 @@ public:
     enum SeekPosition : UINT { begin = 0x0, current = 0x1, end = 0x2 };
     static constexpr int hFileNull = -1;
 
-    CFile() = default;
+    CFile();
     // Opens at once; throws CFileException when the file cannot be opened.
     CFile(LPCTSTR lpszFileName, UINT nOpenFlags);
     ~CFile() override; // closes, ignoring errors
@@ -86,4 +91,6 @@ private:
     // What GetLength read of a file whose size says 0, until Read hands it on.
     mutable std::vector<std::byte> m_readAhead;
     mutable std::size_t m_nReadAheadAt = 0;
+    // What the reads from the start hold, where the file's times may not show a change.
+    std::unique_ptr<afx::detail::LoadChecksum> m_pLoadChecksum;
 };

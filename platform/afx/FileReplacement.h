@@ -2,6 +2,7 @@
 // only: the application sees CReplaceFile, which holds one of these.
 #pragma once
 
+#include "platform/afx/ContentChecksum.h"
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/FileVersion.h"
 #include "platform/afx/PosixFile.h"
@@ -31,6 +32,10 @@ public:
     // The version of the file that the new content replaces; none for a new file, a device or a
     // FIFO.
     [[nodiscard]] std::optional<FileVersion> OldVersion() const;
+    // What the file that the new content replaces holds now; none where it cannot be read.
+    [[nodiscard]] std::optional<ContentChecksum> OldContent() const;
+    // Whether the file that gets the content keeps times that may not show a change.
+    [[nodiscard]] bool HasCoarseTimes() const;
     // After Commit: the version of the file that now holds the content.
     [[nodiscard]] const std::optional<FileVersion>& CommittedVersion() const { return m_committed; }
 

@@ -20,12 +20,14 @@ FileVersion FileVersion::Of(const struct stat& info) {
                        Nanoseconds(info.st_ctim)};
 }
 
-void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version) {
+void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version,
+                        const std::optional<ContentChecksum>& content) {
     SAFEARRAY* array = ole::LockedArrayHolding(data, count);
     if (array == nullptr)
         return;
     auto origin = std::make_shared<BufferOrigin>();
     origin->version = version;
+    origin->content = content;
     ole::SetArrayOrigin(array, std::move(origin));
 }
 
@@ -41,16 +43,26 @@ std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count
     return origin;
 }
 
-void ConfirmReplacing(const CString& strFileName, const std::optional<FileVersion>& loaded,
-                      const std::optional<FileVersion>& target, const std::string& targetPath) {
-    if (!loaded || !target || *loaded == *target)
+void ConfirmReplacing(const CString& strFileName, const BufferOrigin* loaded,
+                      const std::optional<FileVersion>& target, const std::string& targetPath,
+                      const std::function<std::optional<ContentChecksum>()>& targetContent) {
+    // An origin without an inode was made for a buffer that was never read from a file.
+    if (loaded == nullptr || loaded->version.inode == 0 || !target)
         return;
+    if (loaded->version == *target) {
+        // Times that cannot show a change: the content can.
+        if (!loaded->content || !targetContent)
+            return;
+        const std::optional<ContentChecksum> now = targetContent();
+        if (!now || *now == *loaded->content)
+            return;
+    }
     // A file renamed over the name is another program's change like any other; a link, put
     // there or pointed elsewhere, leads to a file this program never read.
     struct stat name {};
     const bool viaLink = ::lstat(strFileName.GetString(), &name) == 0 && S_ISLNK(name.st_mode);
     CString text;
-    if (!loaded->SameFile(*target) && viaLink)
+    if (!loaded->version.SameFile(*target) && viaLink)
         text.Format("%s now leads to %s, another file than the one that was loaded. Overwrite "
                     "that file?",
                     strFileName.GetString(), targetPath.c_str());

@@ -3,10 +3,12 @@
 // replace is still the one the buffer came from. Inside the layer only.
 #pragma once
 
+#include "platform/afx/ContentChecksum.h"
 #include "platform/afx/String.h"
 #include "platform/ole/ArrayOrigin.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,11 +34,14 @@ struct FileVersion {
 // The file a buffer's bytes were read from or last saved to.
 struct BufferOrigin final : ole::ArrayOrigin {
     FileVersion version;
+    // Where the file's times are coarse (ContentChecksum.h): what it held.
+    std::optional<ContentChecksum> content;
 };
 
 // Records on the accessed array that holds [data, data + count), if any, that its bytes are the
-// file's of this version.
-void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version);
+// file's of this version (and content).
+void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version,
+                        const std::optional<ContentChecksum>& content = std::nullopt);
 
 // The origin of the accessed array that holds [data, data + count); made (empty) for an array
 // that has none, so that a Save can record where the bytes went. Null where no array holds them.
@@ -46,9 +51,11 @@ void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& 
 // is not the one the buffer came from (another file put under the name, a link that now leads
 // elsewhere), or was changed by another program since. No, the default, throws
 // CUserException and nothing changes. Asks nothing when the buffer has no file of its own yet
-// or the name leads to no file.
+// or the name leads to no file. Where the versions are equal but the buffer carries what the
+// file held, targetContent tells what it holds now (read only then).
 // target: the file the name leads to now, links followed.
-void ConfirmReplacing(const CString& strFileName, const std::optional<FileVersion>& loaded,
-                      const std::optional<FileVersion>& target, const std::string& targetPath);
+void ConfirmReplacing(const CString& strFileName, const BufferOrigin* loaded,
+                      const std::optional<FileVersion>& target, const std::string& targetPath,
+                      const std::function<std::optional<ContentChecksum>()>& targetContent);
 
 } // namespace afx::detail

@@ -306,6 +306,19 @@ std::optional<FileVersion> FileReplacement::OldVersion() const {
     return FileVersion::Of(m_oldInfo);
 }
 
+std::optional<ContentChecksum> FileReplacement::OldContent() const {
+    if (!m_bExisted || m_method == Method::stream || !m_bOldReadable)
+        return std::nullopt;
+    return ChecksumOfFile(m_hOld.get());
+}
+
+bool FileReplacement::HasCoarseTimes() const {
+    if (m_method == Method::stream)
+        return false;
+    return m_bExisted ? afx::detail::HasCoarseTimes(m_hOld.get(), m_oldInfo)
+                      : HasCoarseFileSystem(m_hFolder.get());
+}
+
 bool FileReplacement::CreateNewFile() {
     // An existing file's content is not to be seen by others before its mode is carried over:
     // the new file starts private. A new one gets what a plain creation gives (umask or the
@@ -698,24 +711,30 @@ void CReplaceFile::ConfirmOnce(const void* lpBuf, UINT nCount) {
     if (m_bConfirmed)
         return;
     m_pOrigin = afx::detail::BufferOriginAt(lpBuf, nCount);
-    std::optional<afx::detail::FileVersion> loaded;
-    if (m_pOrigin && m_pOrigin->version.inode != 0)
-        loaded = m_pOrigin->version;
-    afx::detail::ConfirmReplacing(m_strFileName, loaded, m_pImpl->OldVersion(),
-                                  m_pImpl->TargetPath());
+    afx::detail::ConfirmReplacing(m_strFileName, m_pOrigin.get(), m_pImpl->OldVersion(),
+                                  m_pImpl->TargetPath(), [this] { return m_pImpl->OldContent(); });
+    // The next Save there compares what this one wrote.
+    if (m_pOrigin && m_pImpl->HasCoarseTimes())
+        m_pWritten = std::make_unique<afx::detail::ContentHasher>();
     m_bConfirmed = true;
 }
 
 void CReplaceFile::Write(const void* lpBuf, UINT nCount) {
     ConfirmOnce(lpBuf, nCount);
     m_pImpl->Write(lpBuf, nCount);
+    if (m_pWritten)
+        m_pWritten->Add(std::span(static_cast<const std::byte*>(lpBuf), nCount));
 }
 
 void CReplaceFile::Commit() {
     ConfirmOnce(nullptr, 0); // nothing written: no buffer to compare
     m_pImpl->Commit();
-    if (m_pOrigin && m_pImpl->CommittedVersion())
+    if (m_pOrigin && m_pImpl->CommittedVersion()) {
         m_pOrigin->version = *m_pImpl->CommittedVersion();
+        m_pOrigin->content.reset();
+        if (m_pWritten)
+            m_pOrigin->content = m_pWritten->Digest();
+    }
 }
 
 BOOL CReplaceFile::IsInPlace() const {

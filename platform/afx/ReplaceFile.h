@@ -16,7 +16,9 @@
 // - Before the first byte goes anywhere, the file there is compared with the one the buffer being
 //   written was read from (its bytes carry it, see FileVersion.h): another file under the name,
 //   a link that now leads elsewhere, or a file changed by another program since is overwritten
-//   only when the user says so. Once committed, the buffer carries the new file's version.
+//   only when the user says so. Where the file's times are coarse (FAT, FUSE), equal versions
+//   are not enough: what the file holds is compared with what the buffer was read from.
+//   Once committed, the buffer carries the new file's version.
 // The target is held locked (flock, exclusive) against other programs for the object's
 // lifetime.
 #pragma once
@@ -29,6 +31,7 @@
 namespace afx::detail {
 class FileReplacement;
 struct BufferOrigin;
+class ContentHasher;
 } // namespace afx::detail
 
 class CReplaceFile {
@@ -61,4 +64,6 @@ private:
     // The file the bytes being written were read from, kept with their buffer; told where they
     // went once committed.
     std::shared_ptr<afx::detail::BufferOrigin> m_pOrigin;
+    // What was written, where the target's times cannot show a later change.
+    std::unique_ptr<afx::detail::ContentHasher> m_pWritten;
 };

@@ -5,6 +5,7 @@
 #include "platform/afx/SafeArrayAccess.h"
 #include "platform/afx/WinApp.h"
 #include "platform/afx/Wnd.h"
+#include "platform/ole/ArrayOrigin.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -15,6 +16,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -83,6 +85,14 @@ std::string RescueNameFor(const CString& strFileName, const std::string& folder)
 std::string RescueBuffer(COleSafeArray& data, const CString& strFileName,
                          const std::string& folder) {
     std::string path = RescueNameFor(strFileName, folder);
+    // A copy put aside, not a Save: the buffer still comes from its own file, which a later Save
+    // compares with, so the copy is written under an origin of its own.
+    struct OriginKept {
+        SAFEARRAY* array;
+        std::shared_ptr<ole::ArrayOrigin> origin;
+        ~OriginKept() { ole::SetArrayOrigin(array, std::move(origin)); }
+    } kept{data.parray, ole::ArrayOriginOf(data.parray)};
+    ole::SetArrayOrigin(data.parray, nullptr);
     CReplaceFile file(path.c_str());
     {
         COleSafeArrayAccess access(data);

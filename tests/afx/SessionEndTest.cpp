@@ -1,7 +1,10 @@
 // What an ending signal keeps: the name the buffer goes to, and its bytes there, written by the
 // replacing save and never over the file itself.
 #include "platform/afx/SessionEnd.h"
+#include "platform/afx/File.h"
 #include "platform/afx/OleSafeArray.h"
+#include "platform/afx/PromptSeam.h"
+#include "platform/afx/ReplaceFile.h"
 #include "platform/afx/SafeArrayAccess.h"
 
 #include "TempFolder.h"
@@ -79,6 +82,33 @@ TEST(SessionEndTest, TheBufferIsWrittenWholeBesideTheUntouchedFile) {
         EXPECT_NE(entry.path().filename().string().rfind(".palvane", 0), 0u)
             << "left behind: " << entry.path();
     }
+}
+
+TEST(SessionEndTest, TheBufferStillComesFromItsFileAfterItsChangesWereKept) {
+    TempFolder folder;
+    const std::string file = folder.file("a.bin");
+    std::ofstream(file, std::ios::binary) << "loaded";
+    COleSafeArray data;
+    DWORD count = 6;
+    data.Create(VT_UI1, 1, &count);
+    {
+        COleSafeArrayAccess access(data);
+        CFile loaded(file.c_str(), CFile::modeReadWrite);
+        ASSERT_EQ(loaded.Read(access.GetData(), count), count);
+    }
+    afx::detail::RescueBuffer(data, file.c_str(), "");
+    // Had the buffer taken a.bin.save for its file, a.bin would now look changed by another
+    // program.
+    afx::ScriptedPrompts script;
+    const afx::ScopedPromptResponder scoped(script);
+    {
+        COleSafeArrayAccess access(data);
+        CReplaceFile saved(file.c_str());
+        saved.Write(access.GetData(), count);
+        saved.Commit();
+    }
+    EXPECT_TRUE(script.records().empty());
+    EXPECT_EQ(contentOf(file), "loaded");
 }
 
 // The handler only notes an ending signal: the program goes on until its event loop takes it,
