@@ -40,6 +40,7 @@ run_bench bench_grid_2cores pinned "$build_dir/bench/bench_grid_bench"
 run_bench bench_file_2cores pinned "$build_dir/bench/bench_file_bench"
 run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench" 3 quick
 run_bench bench_tools_2cores pinned "$build_dir/bench/bench_tools_bench"
+run_bench bench_overview_2cores pinned "$build_dir/bench/bench_overview_bench"
 
 echo "$(nproc) cores ($(nproc --all) in the machine); load average before the run: $load_before"
 # The physical floors, beside which every limit can be judged.

@@ -130,6 +130,7 @@ GridView::GridView(std::shared_ptr<Document> document, std::shared_ptr<Layout> l
         },
         [this] { setFocus(Qt::OtherFocusReason); }, this);
     setViewportMargins(0, 0, OverviewStrip::kWidth, 0); // its room, between rows and scroll bar
+    m_overviewFoot = new StatusCorner(*this);           // the status row goes on under the strip
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setToolTip(QString::fromLatin1(kCommandsTip));
@@ -330,8 +331,10 @@ void GridView::refresh() {
 void GridView::placeOverview() {
     m_overviewWork->sync();
     const QRect rows = viewport()->geometry();
-    m_overview->setGeometry(rows.right() + 1, rows.top(), OverviewStrip::kWidth,
-                            std::max(rows.height() - m_layout->statusHeight(), 0));
+    const int strip = std::max(rows.height() - m_layout->statusHeight(), 0);
+    m_overview->setGeometry(rows.right() + 1, rows.top(), OverviewStrip::kWidth, strip);
+    m_overviewFoot->setGeometry(rows.right() + 1, rows.top() + strip, OverviewStrip::kWidth,
+                                rows.height() - strip);
 }
 
 void GridView::updateStatus() {
@@ -538,6 +541,7 @@ void GridView::changeEvent(QEvent* event) {
     case QEvent::ActivationChange:
         viewport()->update();
         m_statusCorner->update();
+        m_overviewFoot->update();
         break;
     case QEvent::StyleChange:
         // The frame and the scroll bar may have changed width, and with them the columns.

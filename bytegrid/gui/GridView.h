@@ -174,6 +174,7 @@ private:
     std::unique_ptr<ToolSet> m_tools;
     std::unique_ptr<OverviewWork> m_overviewWork;
     OverviewStrip* m_overview = nullptr; // a child of the view, deleted before the work
+    StatusCorner* m_overviewFoot = nullptr;
     std::vector<std::unique_ptr<KeyController>> m_controllers;
     std::vector<KeyController*> m_chain; // the order keys go through them
     Appearance m_appearance;
