@@ -12,8 +12,10 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <csignal>
@@ -116,6 +118,126 @@ private:
     std::deque<std::function<void()>> m_tasks;
     std::vector<std::thread> m_readers;
     bool m_ending = false;
+};
+
+// The pieces of one parallel read cut into one run of neighbours per reader, each read in
+// order: the kernel then sees a sequential stream per reader and reads ahead for it, where
+// pieces handed out one by one from a shared counter made a cold Load 1.1-5 times slower than
+// contiguous reads. A reader whose run is done takes the back half of the longest run left, so
+// that a reader the machine slows down does not hold up the others.
+class PieceRuns {
+public:
+    PieceRuns(std::size_t pieces, unsigned n)
+        : m_runs(std::make_unique<std::atomic<std::uint64_t>[]>(n)), m_count(n) {
+        for (unsigned r = 0; r < n; ++r)
+            m_runs[r] = pack(pieces * r / n, pieces * (r + 1) / n);
+    }
+
+    // The next piece for the reader of run r; none once every run is done.
+    std::optional<std::size_t> next(unsigned r) {
+        for (;;) {
+            std::uint64_t run = m_runs[r].load();
+            while (front(run) < back(run)) {
+                if (m_runs[r].compare_exchange_weak(run, pack(front(run) + 1, back(run))))
+                    return front(run);
+            }
+            if (!steal(r))
+                return std::nullopt;
+        }
+    }
+
+private:
+    // Front in the low half, back (exclusive) in the high half: one compare-exchange moves
+    // either end. A buffer of 4 GiB has 2049 pieces.
+    static std::uint64_t pack(std::size_t front, std::size_t back) {
+        return static_cast<std::uint64_t>(back) << 32 | static_cast<std::uint32_t>(front);
+    }
+    static std::size_t front(std::uint64_t run) { return run & 0xFFFFFFFFu; }
+    static std::size_t back(std::uint64_t run) { return run >> 32; }
+
+    // Moves the back half of the longest run that has two pieces or more into run r, which is
+    // done; false when there is none.
+    bool steal(unsigned r) {
+        for (;;) {
+            unsigned longest = r;
+            std::uint64_t seen = 0;
+            for (unsigned v = 0; v < m_count; ++v) {
+                const std::uint64_t run = m_runs[v].load();
+                if (back(run) - front(run) > back(seen) - front(seen)) {
+                    longest = v;
+                    seen = run;
+                }
+            }
+            if (longest == r || back(seen) - front(seen) < 2)
+                return false;
+            const std::size_t middle = front(seen) + (back(seen) - front(seen)) / 2;
+            if (m_runs[longest].compare_exchange_strong(seen, pack(front(seen), middle))) {
+                m_runs[r] = pack(middle, back(seen));
+                return true;
+            }
+        }
+    }
+
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_runs;
+    unsigned m_count;
+};
+
+// The thread of CloseInBackground. Never destroyed: a descriptor may be handed over from a
+// destructor at exit; those still queued then close with the process.
+class Closer {
+public:
+    static Closer& instance() {
+        static Closer* const closer = std::make_unique<Closer>().release();
+        return *closer;
+    }
+    Closer() = default;
+    Closer(const Closer&) = delete;
+    Closer& operator=(const Closer&) = delete;
+    ~Closer() = default;
+
+    void close(UniqueFd fd) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (started()) {
+                m_fds.push_back(fd.release());
+                m_wake.notify_one();
+                return;
+            }
+        }
+        fd.reset();
+    }
+
+private:
+    // Under m_mutex.
+    bool started() {
+        if (!m_started && !m_failed) {
+            try {
+                std::thread([this] { loop(); }).detach();
+                m_started = true;
+            } catch (const std::system_error&) {
+                m_failed = true;
+            }
+        }
+        return m_started;
+    }
+
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return !m_fds.empty(); });
+            const int fd = m_fds.front();
+            m_fds.pop_front();
+            lock.unlock();
+            ::close(fd);
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<int> m_fds;
+    bool m_started = false;
+    bool m_failed = false;
 };
 
 // While it lives, a SIGPIPE raised by this thread's writes stays pending instead of ending the
@@ -255,7 +377,10 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
         return i == 0 ? 0 : std::min(size, head + (i - 1) * kPiece);
     };
 
-    std::atomic<std::size_t> next{0};
+    const unsigned threads =
+        static_cast<unsigned>(std::min<std::size_t>({std::max(how.threads, 1u), pieces}));
+    PieceRuns runs(pieces, threads);
+    std::atomic<unsigned> seats{0};
     std::atomic<std::size_t> complete{size}; // the start of the first hole
     std::atomic<bool> failed{false};
     std::exception_ptr failure;
@@ -264,16 +389,17 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
     // A piece once taken is read, unless it lies beyond where the file was seen to end: the
     // count says the bytes before the first hole are there, so none of them may be skipped.
     auto work = [&] {
+        const unsigned seat = seats.fetch_add(1) % threads;
         while (!failed.load(std::memory_order_relaxed)) {
-            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
-            if (i >= pieces)
+            const std::optional<std::size_t> i = runs.next(seat);
+            if (!i)
                 return;
             if (how.taken)
-                how.taken(i);
-            const std::size_t start = pieceStart(i);
-            const std::size_t end = pieceStart(i + 1);
+                how.taken(*i);
+            const std::size_t start = pieceStart(*i);
+            const std::size_t end = pieceStart(*i + 1);
             if (start >= complete.load())
-                return; // the file ends before this piece, and before every later one
+                continue; // the file ends before this piece
             try {
                 const std::size_t got = how.read(buffer.subspan(start, end - start), start);
                 if (got < end - start) {
@@ -291,8 +417,6 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
         }
     };
 
-    const unsigned threads =
-        static_cast<unsigned>(std::min<std::size_t>({std::max(how.threads, 1u), pieces}));
     ReaderPool::instance().runBeside(threads - 1, work);
     if (failure)
         std::rethrow_exception(failure);
@@ -403,6 +527,11 @@ void LockWithoutWaiting(int fd, int operation, const CString& name) {
         }
         }
     }
+}
+
+void CloseInBackground(UniqueFd fd) {
+    if (fd)
+        Closer::instance().close(std::move(fd));
 }
 
 void SyncFile(int fd, const CString& name) {

@@ -112,6 +112,11 @@ bool SetDirect(int fd, bool on);
 // An interrupted call is tried again.
 void LockWithoutWaiting(int fd, int operation, const CString& name);
 
+// Closes fd on a thread of the process's own, or here when that thread cannot be had. For the
+// last descriptor of a file a rename has replaced: closing it frees the file's blocks, 60 ms
+// per GiB on this system, which nobody needs to wait for.
+void CloseInBackground(UniqueFd fd);
+
 // fsync; a descriptor that has nothing to write through (a pipe, some devices) is no failure.
 void SyncFile(int fd, const CString& name);
 // fsync of a folder, so that a name made or changed in it reaches the disk.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -214,11 +215,14 @@ FileReplacement::FileReplacement(LPCTSTR lpszFileName, KeepWaiting keepWaiting)
 }
 
 FileReplacement::~FileReplacement() {
-    // Closing a replaced file frees its blocks (0.15 s for 1 GiB here). That is done here, not
-    // on a thread of its own: a thread that cannot start would end the program in this
-    // destructor, right after a successful Save.
-    if (m_bCommitted)
+    // The old file, renamed over, is freed when its last descriptor closes (60 ms per GiB
+    // here): the Save is done by then, so that is not waited for. In place behind a backup the
+    // old file is the target itself, whose lock must go now.
+    if (m_bCommitted) {
+        if (m_method == Method::newFile)
+            afx::detail::CloseInBackground(std::move(m_hOld));
         return;
+    }
     if (!m_strNewName.empty())
         ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
     if (!m_strBackup.empty()) {

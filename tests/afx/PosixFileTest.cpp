@@ -63,4 +63,39 @@ TEST(PieceReading, APieceTakenBeforeTheEndWasSeenIsStillRead) {
     EXPECT_EQ(wrong, 0u) << "bytes counted as read that were never read";
 }
 
+TEST(PieceReading, AHeldReaderLeavesTheRestOfItsRunToTheOthers) {
+    // Each reader reads a run of neighbouring pieces; one held on its first piece, as a reader
+    // the machine does not schedule would be, must not keep the rest of its run unread.
+    std::vector<std::byte> buffer(std::size_t{64} << 20, std::byte{0});
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t readPieces = 0;
+    bool allButTwoRead = false;
+
+    afx::detail::PieceReading how;
+    how.threads = 2;
+    how.taken = [&](std::size_t piece) {
+        std::unique_lock lock(mutex);
+        if (piece == 0) // the rest but the held run's next piece (it stays with its reader)
+            allButTwoRead = changed.wait_for(lock, std::chrono::seconds(5), [&] {
+                return readPieces + 2 >= (buffer.size() >> 21);
+            });
+    };
+    how.read = [&](std::span<std::byte> piece, std::size_t start) {
+        for (std::size_t i = 0; i < piece.size(); ++i)
+            piece[i] = PatternAt(start + i);
+        const std::lock_guard lock(mutex);
+        ++readPieces;
+        changed.notify_all();
+        return piece.size();
+    };
+
+    EXPECT_EQ(afx::detail::ReadInPieces(buffer, how), buffer.size());
+    EXPECT_TRUE(allButTwoRead) << "the held reader's run waited for it";
+    std::size_t wrong = 0;
+    for (std::size_t at = 0; at < buffer.size(); ++at)
+        wrong += buffer[at] != PatternAt(at) ? 1 : 0;
+    EXPECT_EQ(wrong, 0u);
+}
+
 } // namespace

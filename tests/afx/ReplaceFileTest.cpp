@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -412,6 +414,30 @@ TEST(SaveCore, AnUnfinishedSaveLeavesNothing) {
                        : std::vector<std::string>{"target.bin"};
         EXPECT_EQ(Entries(folder.path().string()), expected);
     }
+}
+
+// The replaced file is closed off the Save's clock; it must still be closed, or every Save would
+// keep the old content's blocks taken until the program ends.
+TEST(SaveCore, TheReplacedFileIsLetGo) {
+    TempFolder folder;
+    const std::string path = folder.file("target.bin");
+    WriteFile(path, kOld);
+    struct stat old {};
+    ASSERT_EQ(::stat(path.c_str(), &old), 0);
+    EXPECT_EQ(Save(path, "new"), "");
+    auto held = [&] {
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+            struct stat info {};
+            if (::stat(entry.path().c_str(), &info) == 0 && info.st_dev == old.st_dev &&
+                info.st_ino == old.st_ino)
+                return true;
+        }
+        return false;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (held() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_FALSE(held()) << "the old file is still open";
 }
 
 TEST(SaveCore, TheNewFileCarriesOwnerGroupAndMode) {

@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -68,6 +70,32 @@ TEST(ArrayStorage, MappingStaysOnAHugePageWhenGrowingMovesIt) {
             ::munmap(blocker, page);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Released large blocks are unmapped by a thread of their own: they must still go, or every
+// Load would leak the buffer it replaced.
+TEST(ArrayStorage, AReleasedLargeBlockIsUnmapped) {
+    const std::size_t size = std::size_t{64} << 20;
+    void* data = nullptr;
+    {
+        ArrayStorage storage;
+        ASSERT_TRUE(storage.resize(size));
+        data = storage.data();
+        static_cast<unsigned char*>(data)[size - 1] = 1;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool mapped = true;
+    while (mapped && std::chrono::steady_clock::now() < deadline) {
+        mapped = ::msync(data, size, MS_ASYNC) == 0; // ENOMEM once nothing is mapped there
+        if (mapped) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    EXPECT_FALSE(mapped);
 }
 
 } // namespace
