@@ -302,11 +302,6 @@ TEST_F(ToolWindows, StopInTheProgressWindowEndsAToolsWork) {
         EXPECT_EQ(window.message(), "Stopped: no values.");
         EXPECT_TRUE(window.field(Checksum::Sha256)->text().isEmpty());
     }
-    // In place, NOT passes over 256 MiB on many cores before the window is first served: more
-    // bytes, so that Stop surely comes first.
-    ASSERT_TRUE(buffer.allocate(768u << 20));
-    document->attach(&buffer.variant);
-    view->refresh();
     const testsupport::PressProgressButton press;
     ByteOperationWindow& window = view->tools().showByteOperation();
     window.choose(ByteOperationKind::Not);
