@@ -96,6 +96,10 @@ void ToolWindow::showScope() {
     m_scope->setAccessibleName(m_scope->text());
 }
 
+void ToolWindow::hideScope() {
+    m_scope->hide();
+}
+
 bool ToolWindow::start(ByteRange range, const Work& work, const Done& done) {
     if (m_busy) {
         return false;
