@@ -114,6 +114,17 @@ TEST_F(BookmarksView, CtrlBTogglesAndTheKeysGoRoundThemScrollingThere) {
     ASSERT_NE(action(*menu, "Set Book&mark"), nullptr);
     EXPECT_EQ(view->document().bookmarks().size(), 1u);
 
+    // Arrowing onto it says so once, on its first digit; where-am-I names it.
+    ASSERT_TRUE(document->bookmarks().rename(0x10, "header"));
+    at(0x8);
+    said().clear();
+    key(Qt::Key_Down);
+    EXPECT_EQ(lastSaid(), "00, 10, bookmarked");
+    key(Qt::Key_Right);
+    EXPECT_EQ(lastSaid(), "00, 10, second digit");
+    key(Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(lastSaid().rfind("Offset 10, value 00, bookmark header", 0), 0u) << lastSaid();
+
     // A delete before it moves it back with its byte.
     at(0);
     key(Qt::Key_Delete);
