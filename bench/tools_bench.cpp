@@ -184,8 +184,10 @@ int main(int argc, char** argv) {
         bench::seconds([&] { made = made && document.transform(0, size, xorOp).hasValue(); });
     const unsigned char key[3] = {0x5A, 0xA5, 0x3C};
     const double plainXor = bench::seconds([&] {
+        unsigned j = 0;
         for (std::uint64_t i = 0; i < size; ++i) {
-            data[i] ^= key[i % 3];
+            data[i] ^= key[j];
+            j = j == 2 ? 0 : j + 1;
         }
     });
     const bool xorAgrees = crc32_z(0, data, size) == before;

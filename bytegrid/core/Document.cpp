@@ -18,6 +18,7 @@ void Document::attach(VARIANT* owner) {
     m_history.clear();
     m_cleanState = m_history.state();
     m_changes.clear();
+    m_bookmarks.clear();
     ++m_generation;
     remember();
 }
@@ -59,6 +60,7 @@ void Document::noticeOwnerChanges() {
         m_cleanState = m_history.state();
     }
     m_changes.clear(); // offsets into content that is gone
+    m_bookmarks.clear();
     ++m_generation;
     remember();
 }
@@ -118,6 +120,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
         return Error{"there is no buffer to edit"};
     }
     const std::uint64_t length = lengthOf(a);
+    const EditHistory::StateId before = m_history.state();
     if (offset > length || count > length - offset) {
         return Error{"cannot replace " + std::to_string(count) + " bytes at offset " +
                      std::to_string(offset) + ": the buffer holds " + std::to_string(length)};
@@ -135,6 +138,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
         m_history.clear();
         m_lastEditKept = false;
         m_changes.splice(offset, count, bytes.size());
+        moveBookmarks({offset, count, bytes.size(), {}, 0}, before);
         tell({offset, count, bytes.size(), {}, 0});
         return ByteRange{offset, offset + bytes.size()};
     }
@@ -155,6 +159,7 @@ Expected<ByteRange> Document::replace(std::uint64_t offset, std::uint64_t count,
     remember();
     record(std::move(step), merge);
     m_changes.splice(offset, count, bytes.size());
+    moveBookmarks({offset, count, bytes.size(), {}, 0}, before);
     tell({offset, count, bytes.size(), {}, 0});
     return ByteRange{offset, offset + bytes.size()};
 }
@@ -350,6 +355,8 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         return Error{"there is nothing to replace"};
     }
     const Places places{offsets.span(), 0};
+    const EditHistory::StateId before = m_history.state();
+    const EditHistory::Extent change{offsets[0], removed.size(), inserted.size(), offsets, 0};
     if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
         if (std::optional<Error> refused = askToForget(a)) {
             return *refused;
@@ -362,6 +369,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         m_history.clear();
         m_lastEditKept = false;
         m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
+        moveBookmarks(change, before);
         tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
         return spanOf(places, removed.size(), inserted.size());
     }
@@ -383,6 +391,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
     m_changes.spliceEach(offsets, 0, removed.size(), inserted.size());
     step.places = offsets; // the step keeps the places themselves, not a copy
     record(std::move(step), Merge::Separate);
+    moveBookmarks(change, before); // after record: the state now is the new one
     tell({offsets[0], removed.size(), inserted.size(), offsets, 0});
     return span;
 }
@@ -443,6 +452,17 @@ void Document::mark(const EditHistory::Extent& change) {
     }
 }
 
+void Document::moveBookmarks(const EditHistory::Extent& change, EditHistory::StateId before) {
+    if (change.places.empty()) {
+        m_bookmarks.splice(change.offset, change.removed, change.inserted, before);
+    } else {
+        m_bookmarks.spliceEach(change.places, change.drift, change.removed, change.inserted,
+                               before);
+    }
+    // Back at a content that had bookmarks an edit removed (an undo): they return.
+    m_bookmarks.restore(m_history.state(), length());
+}
+
 void Document::markAgain(const EditHistory::Extent& extent) {
     // Replaying costs a pass over the marks per step; past this many steps the marks only
     // follow the change, as when there is no clean state.
@@ -472,10 +492,12 @@ Expected<ByteRange> Document::undo() {
         return Error{"there is nothing to undo"};
     }
     const EditHistory::Extent reverted = EditHistory::revertedBy(*step);
+    const EditHistory::StateId before = m_history.state();
     Expected<ByteRange> range = apply(*step, true);
     if (range) {
         m_history.undone();
         markAgain(reverted);
+        moveBookmarks(reverted, before);
         tell(reverted);
     }
     return range;
@@ -489,10 +511,12 @@ Expected<ByteRange> Document::redo() {
         return Error{"there is nothing to redo"};
     }
     const EditHistory::Extent made = EditHistory::madeBy(*step);
+    const EditHistory::StateId before = m_history.state();
     Expected<ByteRange> range = apply(*step, false);
     if (range) {
         m_history.redone();
         markAgain(made);
+        moveBookmarks(made, before);
         tell(made);
     }
     return range;

@@ -20,6 +20,7 @@
 // first, where the owner of the document has said how (setIrreversibleConsent).
 #pragma once
 
+#include "bytegrid/core/Bookmarks.h"
 #include "bytegrid/core/ByteLease.h"
 #include "bytegrid/core/ByteOperation.h"
 #include "bytegrid/core/ByteRange.h"
@@ -122,6 +123,10 @@ public:
     [[nodiscard]] bool isModified() const { return m_cleanState != m_history.state(); }
     void setModified(bool modified);
     [[nodiscard]] const ChangeMarks& changes() const { return m_changes; }
+    // The user's bookmarks: they follow every edit, undo and redo, and go with the buffer
+    // (attach and a change behind the grid's back clear them).
+    [[nodiscard]] const Bookmarks& bookmarks() const { return m_bookmarks; }
+    [[nodiscard]] Bookmarks& bookmarks() { return m_bookmarks; }
     // Hears each change of the content made here (edits, undo, redo), just after it is made;
     // not attaches nor the owner's changes behind the grid's back, which generation() counts.
     using ChangeListener = std::function<void(const EditHistory::Extent&)>;
@@ -141,6 +146,8 @@ private:
     // After an undo or redo that made the change extent.
     void markAgain(const EditHistory::Extent& extent);
     void mark(const EditHistory::Extent& change);
+    // After every change of the content; before: the history's state until then.
+    void moveBookmarks(const EditHistory::Extent& change, EditHistory::StateId before);
     void tell(const EditHistory::Extent& change) const {
         if (m_listener) {
             m_listener(change);
@@ -153,6 +160,7 @@ private:
     EditHistory m_history;
     std::optional<EditHistory::StateId> m_cleanState = m_history.state();
     ChangeMarks m_changes;
+    Bookmarks m_bookmarks;
     std::uint64_t m_generation = 0;
     std::optional<std::uint64_t> m_fixedBudget;
     bool m_lastEditKept = true;

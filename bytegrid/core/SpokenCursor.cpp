@@ -52,6 +52,8 @@ std::string spokenPlace(const Document& document, const Layout& layout, const Gr
     text += spokenUnit(document, layout, place.offset, upperCase) + ", " + offset;
     if (place.area == Area::Hex && place.nibble == 1) {
         text += ", second digit";
+    } else if (document.bookmarks().at(place.offset) != nullptr) {
+        text += ", bookmarked"; // once, on arriving at the byte, not again on its low digit
     }
     return text;
 }
@@ -69,6 +71,9 @@ std::string spokenWhereAmI(const Document& document, const Layout& layout,
     std::string text = "Offset " + hexOffset(place.offset, upperCase);
     const std::string unit = spokenUnit(document, layout, place.offset, upperCase);
     text += unit.empty() ? ", end of the buffer" : ", value " + unit;
+    if (const Bookmark* mark = document.bookmarks().at(place.offset)) {
+        text += mark->name.empty() ? ", bookmark" : ", bookmark " + mark->name;
+    }
     if (selection) {
         text += ", selected " + count(selection->size()) + " from " +
                 hexOffset(selection->begin, upperCase);

@@ -2,7 +2,7 @@
 // user hears one at every key. The unit under the cursor as the grid writes it, then the
 // cursor's offset in hex without leading zeros ("4D, 1F"); in the ASCII column the character
 // first ("M, 4D, 1F"); on the low digit of a byte ", second digit"; at the append place
-// "end, 20". Plain C++, testable without widgets.
+// "end, 20"; on a bookmarked byte ", bookmarked" after it. Plain C++, testable without widgets.
 #pragma once
 
 #include "bytegrid/core/ByteRange.h"
@@ -21,7 +21,7 @@ namespace bytegrid {
 [[nodiscard]] std::string spokenUnit(const Document& document, const Layout& layout,
                                      std::uint64_t offset, bool upperCase);
 
-// "4D, 1F", "M, 4D, 1F", "4D, 1F, second digit", "end, 20".
+// "4D, 1F", "M, 4D, 1F", "4D, 1F, second digit", "end, 20", "4D, 1F, bookmarked".
 [[nodiscard]] std::string spokenPlace(const Document& document, const Layout& layout,
                                       const GridPosition& place, bool upperCase);
 
@@ -29,7 +29,7 @@ namespace bytegrid {
 [[nodiscard]] std::string spokenSelection(ByteRange selection, bool upperCase);
 
 // Everything at once, for the key that asks where the cursor is:
-// "Offset 1F, value 4D, selected 4 bytes, overwrite".
+// "Offset 1F, value 4D, bookmark header, selected 4 bytes, overwrite".
 [[nodiscard]] std::string spokenWhereAmI(const Document& document, const Layout& layout,
                                          const GridPosition& place,
                                          std::optional<ByteRange> selection, bool insertMode,

@@ -1,15 +1,14 @@
 #include "bytegrid/gui/ChecksumWindow.h"
 
+#include "bytegrid/gui/DigestField.h"
+
 #include "bytegrid/gui/ToolPlacement.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -19,8 +18,25 @@ namespace bytegrid {
 
 namespace {
 
-// A SHA-512 or BLAKE2b-512 value is 128 digits; the field shows half of it and scrolls.
-constexpr int kFieldCharacters = 64;
+// Hex digits of a value: a field is as tall as its longest value needs.
+int digitsOf(Checksum checksum) {
+    switch (checksum) {
+    case Checksum::Crc32:
+    case Checksum::Adler32:
+        return 8;
+    case Checksum::Md5:
+        return 32;
+    case Checksum::Sha1:
+        return 40;
+    case Checksum::Sha256:
+    case Checksum::Sha3_256:
+        return 64;
+    case Checksum::Sha512:
+    case Checksum::Blake2b512:
+        return 128;
+    }
+    return 0;
+}
 
 std::size_t indexOf(Checksum checksum) {
     return static_cast<std::size_t>(checksum);
@@ -31,19 +47,15 @@ std::size_t indexOf(Checksum checksum) {
 ChecksumWindow::ChecksumWindow(EditSession& session, QWidget* grid, QWidget* owner)
     : ToolWindow(kTitle, session, grid, owner) {
     auto* rows = new QGridLayout;
-    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    const int width = QFontMetrics(fixed).horizontalAdvance(QString(kFieldCharacters, u'0'));
     int row = 0;
     for (const Checksum checksum : kChecksums) {
         const QString name = QString::fromUtf8(nameOf(checksum).data(),
                                                static_cast<qsizetype>(nameOf(checksum).size()));
         auto* label = new QLabel(name, this);
-        auto* edit = new QLineEdit(this);
-        edit->setReadOnly(true);
-        edit->setFont(fixed);
-        edit->setMinimumWidth(width);
+        auto* edit = new DigestField(digitsOf(checksum), this);
         edit->setAccessibleName(name);
         label->setBuddy(edit);
+        label->setContentsMargins(0, edit->textTop(), 0, 0);
         auto* copy = new QPushButton(QStringLiteral("Copy"), this);
         copy->setAccessibleName(QStringLiteral("Copy ") + name);
         connect(copy, &QPushButton::clicked, this, [this, edit, name] {
@@ -53,9 +65,9 @@ ChecksumWindow::ChecksumWindow(EditSession& session, QWidget* grid, QWidget* own
             QApplication::clipboard()->setText(edit->text());
             showMessage(name + QStringLiteral(" copied"));
         });
-        rows->addWidget(label, row, 0);
+        rows->addWidget(label, row, 0, Qt::AlignTop);
         rows->addWidget(edit, row, 1);
-        rows->addWidget(copy, row, 2);
+        rows->addWidget(copy, row, 2, Qt::AlignTop);
         m_fields[indexOf(checksum)] = edit;
         ++row;
     }
@@ -79,7 +91,7 @@ ChecksumWindow::ChecksumWindow(EditSession& session, QWidget* grid, QWidget* own
     showMessage({});
 }
 
-QLineEdit* ChecksumWindow::field(Checksum checksum) const {
+DigestField* ChecksumWindow::field(Checksum checksum) const {
     return m_fields[indexOf(checksum)];
 }
 
@@ -96,7 +108,7 @@ void ChecksumWindow::compute() {
         return;
     }
     showScope();
-    for (QLineEdit* edit : m_fields) {
+    for (DigestField* edit : m_fields) {
         edit->clear();
     }
     const std::optional<ByteRange> range = scope();
@@ -127,8 +139,7 @@ void ChecksumWindow::compute() {
                 return;
             }
             for (std::size_t i = 0; i < kChecksums.size(); ++i) {
-                m_fields[i]->setText(QString::fromStdString((**result)[i]));
-                m_fields[i]->setCursorPosition(0);
+                m_fields[i]->setPlainText(QString::fromStdString((**result)[i]));
             }
             showMessage(QStringLiteral("Done: ") + of);
         });

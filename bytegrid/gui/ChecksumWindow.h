@@ -8,9 +8,9 @@
 
 #include <array>
 
-class QLineEdit;
-
 namespace bytegrid {
+
+class DigestField;
 
 class ChecksumWindow final : public ToolWindow {
     Q_OBJECT
@@ -22,14 +22,14 @@ public:
 
     // Works the values out again for the scope now.
     void compute();
-    [[nodiscard]] QLineEdit* field(Checksum checksum) const;
+    [[nodiscard]] DigestField* field(Checksum checksum) const;
     [[nodiscard]] QPushButton* computeButton() const { return m_compute; }
     [[nodiscard]] QString message() const;
 
 private:
     void showMessage(const QString& text);
 
-    std::array<QLineEdit*, kChecksums.size()> m_fields{};
+    std::array<DigestField*, kChecksums.size()> m_fields{};
     QPushButton* m_compute = nullptr;
     QLabel* m_message = nullptr;
 };

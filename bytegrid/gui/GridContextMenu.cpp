@@ -75,6 +75,16 @@ std::unique_ptr<QMenu> createContextMenu(EditSession& session, ClipboardControll
         add("S&tatistics...", keyFor("statistics"), session.document().hasBuffer(),
             tools.statistics);
     }
+    if (tools.toggleBookmark) {
+        const std::uint64_t at = session.cursor().offset;
+        const bool marked = session.document().bookmarks().at(at) != nullptr;
+        add(marked ? "Clear Book&mark" : "Set Book&mark", keyFor("toggleBookmark"),
+            session.document().hasBuffer() && at < session.document().length(),
+            tools.toggleBookmark);
+    }
+    if (tools.bookmarks) {
+        add("B&ookmarks...", keyFor("bookmarks"), session.document().hasBuffer(), tools.bookmarks);
+    }
     if (tools.byteOperation) {
         add("&Byte operation...", keyFor("byteOperation"), editable, tools.byteOperation);
     }

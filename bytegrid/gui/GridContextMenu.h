@@ -22,6 +22,8 @@ struct ToolWindows {
     std::function<void()> checksums;
     std::function<void()> strings;
     std::function<void()> statistics;
+    std::function<void()> bookmarks;
+    std::function<void()> toggleBookmark;
     std::function<void()> byteOperation;
     std::function<void()> keys;
 };

@@ -9,6 +9,8 @@
 #include <QRegion>
 
 #include <algorithm>
+#include <array>
+#include <span>
 #include <string>
 
 namespace bytegrid {
@@ -177,6 +179,37 @@ void GridPainter::paintRow(std::uint64_t row, int top) {
         m_painter.setPen(m_colours.selectionText);
         drawText();
         m_painter.restore();
+    }
+    paintBookmarks(row, top, selected);
+    m_painter.restore();
+}
+
+void GridPainter::paintBookmarks(std::uint64_t row, int top, const QRegion& selected) {
+    const std::span<const Bookmark> all = m_session.document().bookmarks().all();
+    if (all.empty()) {
+        return;
+    }
+    const Layout& layout = m_layout;
+    const std::uint64_t rowStart = layout.rowOffset(row);
+    const std::uint64_t rowEnd = std::min(rowStart + layout.bytesPerRow(), layout.dataLength());
+    auto mark = std::lower_bound(all.begin(), all.end(), rowStart,
+                                 [](const Bookmark& b, std::uint64_t o) { return b.offset < o; });
+    const int size = std::max(4, std::min(layout.cellWidth(), layout.rowHeight() / 2) + 1);
+    m_painter.save();
+    m_painter.setPen(Qt::NoPen);
+    const auto tick = [&](int x) {
+        const QPoint corner(x, top);
+        m_painter.setBrush(selected.contains(corner + QPoint(1, 1)) ? m_colours.selectionText
+                                                                    : m_colours.text);
+        const std::array<QPoint, 3> points = {corner, corner + QPoint(size, 0),
+                                              corner + QPoint(0, size)};
+        m_painter.drawPolygon(points.data(), static_cast<int>(points.size()));
+    };
+    for (; mark != all.end() && mark->offset < rowEnd; ++mark) {
+        tick(m_frame.dx + layout.digitX(mark->offset, 0));
+        if (layout.showsAscii()) {
+            tick(m_frame.dx + layout.asciiCellX(mark->offset));
+        }
     }
     m_painter.restore();
 }

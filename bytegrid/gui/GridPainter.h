@@ -7,7 +7,8 @@
 // selection's band under the selected digits and characters, whose text takes the highlight's
 // text colour; the cursor on top, a filled cell with its digit inverted in overwrite mode and a bar
 // at the cell's left edge in insert mode, both turned into a frame while the grid lacks the focus;
-// a frame round the same byte in the other column; last the focus rectangle.
+// a frame round the same byte in the other column; last the focus rectangle. A bookmarked byte
+// has a tick in the corner of its cells, drawn over the text and the selection.
 #pragma once
 
 #include "bytegrid/core/EditSession.h"
@@ -61,6 +62,9 @@ private:
     void paintCursor();
     // The digits and characters of the row's changed bytes.
     [[nodiscard]] QRegion changedCells(std::uint64_t row, int top) const;
+    // A tick in the top left corner of each bookmarked byte's cells, in the colour of the text
+    // it sits on, so it reads in any theme and not by colour alone.
+    void paintBookmarks(std::uint64_t row, int top, const QRegion& selected);
     [[nodiscard]] QRect cellRect(const GridPosition& place, int top) const;
     [[nodiscard]] QRect twinRect(const GridPosition& place, int top) const;
     // The part of a band (rows, header) where cells scroll sideways: right of the pinned

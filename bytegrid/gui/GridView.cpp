@@ -665,6 +665,8 @@ std::unique_ptr<QMenu> GridView::createContextMenu() {
     tools.byteOperation = [this] { (void)m_tools->showByteOperation(); };
     tools.strings = [this] { (void)m_tools->showStrings(); };
     tools.statistics = [this] { (void)m_tools->showStatistics(); };
+    tools.bookmarks = [this] { (void)m_tools->showBookmarks(); };
+    tools.toggleBookmark = [this] { (void)m_tools->bookmarks().toggle(); };
     tools.keys = [this] { (void)showKeys(); };
     return bytegrid::createContextMenu(
         *m_session, *m_clipboard, *m_search, tools, [this] { afterCommand(); }, this);

@@ -40,6 +40,10 @@ const std::vector<KeyEntry>& keyTable() {
         {kGrid, {Qt::Key_F3}, "Finds the next match", "findNext"},
         {kGrid, {kShift | Qt::Key_F3}, "Finds the previous match", "findPrevious"},
         {kGrid, {kCtrl | Qt::Key_G}, "Goes to an offset", "goTo"},
+        // Bookmarks
+        {kGrid, {kCtrl | Qt::Key_B}, "Sets a bookmark on the cursor's byte, or clears it", "toggleBookmark"},
+        {kGrid, {Qt::Key_F2, Qt::ALT | Qt::Key_Down}, "Goes to the next bookmark"},
+        {kGrid, {kShift | Qt::Key_F2, Qt::ALT | Qt::Key_Up}, "Goes to the previous bookmark"},
         // The grid's own windows
         {kGrid, {kCtrl | Qt::Key_H}, "Opens the Replace window", "replace"},
         {kGrid, {kCtrl | Qt::Key_I}, "Opens the value inspector", "inspector"},
@@ -47,6 +51,7 @@ const std::vector<KeyEntry>& keyTable() {
         {kGrid, {kCtrl | kShift | Qt::Key_O}, "Opens the Byte operation window", "byteOperation"},
         {kGrid, {kCtrl | kShift | Qt::Key_T}, "Opens the Strings window", "strings"},
         {kGrid, {kCtrl | kShift | Qt::Key_E}, "Opens the Statistics window", "statistics"},
+        {kGrid, {kCtrl | kShift | Qt::Key_B}, "Opens the Bookmarks window", "bookmarks"},
         {kGrid, {Qt::Key_F1}, "Opens this list of keys", "keys"},
         {kGrid, {kShift | Qt::Key_F10}, "Opens the context menu at the cursor"},
         {kGrid, {kCtrl | kShift | Qt::Key_L}, "Says where the cursor is, for a screen reader"},
@@ -65,7 +70,10 @@ const std::vector<KeyEntry>& keyTable() {
         {"Overview", {Qt::Key_Escape}, "Goes back to the grid"},
         {"Strings window", {Qt::Key_Return}, "Selects the string in the grid"},
         {"Byte operation window", {Qt::Key_Return}, "Applies the operation (in Key)"},
-        {"Checksums, Strings, Statistics, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
+        {"Bookmarks window", {Qt::Key_Return}, "Moves the grid's cursor to the bookmark"},
+        {"Bookmarks window", {Qt::Key_F2}, "Edits the bookmark's name in the list"},
+        {"Bookmarks window", {Qt::Key_Delete}, "Clears the bookmark"},
+        {"Checksums, Strings, Statistics, Bookmarks, Byte operation", {Qt::Key_Escape}, "Closes the window; the grid has the keys again"},
         {"Find, Go To", {Qt::Key_Return, Qt::Key_Escape}, "Searches or goes there; cancels"},
         {"Keys window", {Qt::Key_Escape}, "Closes this list"},
     };

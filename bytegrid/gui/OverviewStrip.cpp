@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,13 +43,16 @@ public:
             return QAccessibleWidget::text(t);
         }
     }
-    QVariant currentValue() const override { return static_cast<qulonglong>(m_strip->marker()); }
+    // Counted from 1, as the description counts the blocks.
+    QVariant currentValue() const override {
+        return static_cast<qulonglong>(m_strip->marker() + 1);
+    }
     void setCurrentValue(const QVariant& /*value*/) override {}
     QVariant maximumValue() const override {
-        const std::size_t count = m_strip->work().blocks().blockCount();
-        return static_cast<qulonglong>(count == 0 ? 0 : count - 1);
+        return static_cast<qulonglong>(
+            std::max<std::size_t>(m_strip->work().blocks().blockCount(), 1));
     }
-    QVariant minimumValue() const override { return 0; }
+    QVariant minimumValue() const override { return 1; }
     QVariant minimumStepSize() const override { return 1; }
 
 private:
@@ -76,7 +80,6 @@ OverviewStrip::OverviewStrip(OverviewWork& work, std::function<void(std::uint64_
     // Reached by its key from the grid, not by Tab, which stays the dialog's.
     setFocusPolicy(Qt::ClickFocus);
     setCursor(Qt::PointingHandCursor);
-    setToolTip(QString::fromLatin1(kName));
     connect(&m_work, &OverviewWork::changed, this, &OverviewStrip::afterChange);
 }
 
@@ -87,12 +90,12 @@ void OverviewStrip::setVisibleRange(ByteRange range) {
     }
 }
 
-QString OverviewStrip::markerText() const {
+QString OverviewStrip::textOf(std::size_t block) const {
     const BlockOverview& blocks = m_work.blocks();
     if (blocks.blockCount() == 0) {
         return QStringLiteral("No bytes");
     }
-    const std::size_t block = std::min(m_marker, blocks.blockCount() - 1);
+    block = std::min(block, blocks.blockCount() - 1);
     const ByteRange range = blocks.rangeOf(block);
     QString text = QStringLiteral("Block %1 of %2: offsets %3 to %4, ")
                        .arg(block + 1)
@@ -197,19 +200,39 @@ void OverviewStrip::paintEvent(QPaintEvent* /*event*/) {
     }
 }
 
-void OverviewStrip::mousePressEvent(QMouseEvent* event) {
+std::optional<std::uint64_t> OverviewStrip::offsetAt(int y) const {
     const BlockOverview& blocks = m_work.blocks();
     const QRect area = blocksRect();
-    if (event->button() != Qt::LeftButton || blocks.length() == 0 || area.height() <= 0) {
+    if (blocks.length() == 0 || area.height() <= 0) {
+        return std::nullopt;
+    }
+    const int row = std::clamp(y - area.top(), 0, area.height() - 1);
+    const auto offset =
+        static_cast<std::uint64_t>(static_cast<double>(row) * static_cast<double>(blocks.length()) /
+                                   static_cast<double>(area.height()));
+    return std::min(offset, blocks.length() - 1);
+}
+
+bool OverviewStrip::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const std::optional<std::uint64_t> offset = offsetAt(help->pos().y());
+        QToolTip::showText(
+            help->globalPos(),
+            offset ? textOf(m_work.blocks().blockAt(*offset)) : QString::fromLatin1(kName), this);
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void OverviewStrip::mousePressEvent(QMouseEvent* event) {
+    const std::optional<std::uint64_t> offset = offsetAt(event->position().toPoint().y());
+    if (event->button() != Qt::LeftButton || !offset) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const int y = std::clamp(event->position().toPoint().y() - area.top(), 0, area.height() - 1);
-    const auto offset =
-        static_cast<std::uint64_t>(static_cast<double>(y) * static_cast<double>(blocks.length()) /
-                                   static_cast<double>(area.height()));
-    m_marker = blocks.blockAt(offset);
-    m_jump(std::min(offset, blocks.length() - 1));
+    m_marker = m_work.blocks().blockAt(*offset);
+    m_jump(*offset);
     m_back(); // the keys go on to the grid, which now shows the place clicked
     event->accept();
 }
@@ -278,7 +301,7 @@ void OverviewStrip::afterChange() {
         if (QAccessible::isActive()) {
             QAccessibleEvent description(this, QAccessible::DescriptionChanged);
             QAccessible::updateAccessibility(&description);
-            QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker));
+            QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker + 1));
             QAccessible::updateAccessibility(&value);
         }
     }

@@ -35,12 +35,14 @@ public:
     [[nodiscard]] ByteRange visibleRange() const { return m_visible; }
     [[nodiscard]] std::size_t marker() const { return m_marker; }
     // The block under the marker, as a screen reader says it.
-    [[nodiscard]] QString markerText() const;
+    [[nodiscard]] QString markerText() const { return textOf(m_marker); }
+    [[nodiscard]] QString textOf(std::size_t block) const;
     // The colour of a block of this kind, in the strip's palette.
     [[nodiscard]] QColor colourOf(BlockKind kind) const;
     [[nodiscard]] const OverviewWork& work() const { return m_work; }
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -50,6 +52,8 @@ protected:
 private:
     [[nodiscard]] QRect blocksRect() const;
     [[nodiscard]] int yOf(std::uint64_t offset) const;
+    // The offset drawn at a y of the widget; nothing without bytes.
+    [[nodiscard]] std::optional<std::uint64_t> offsetAt(int y) const;
     void moveMarker(std::size_t block);
     void afterChange();
 

@@ -9,8 +9,8 @@ namespace bytegrid {
 
 ToolSet::ToolSet(EditSession& session, std::shared_ptr<Document> document, QWidget& grid,
                  std::function<void()> after)
-    : m_session(session), m_document(std::move(document)), m_grid(grid), m_after(std::move(after)) {
-}
+    : m_session(session), m_document(std::move(document)), m_grid(grid), m_after(std::move(after)),
+      m_bookmarks(session, *m_document) {}
 
 ToolSet::~ToolSet() {
     // Children of the dialog's window, which would delete them after the grid has gone.
@@ -18,6 +18,7 @@ ToolSet::~ToolSet() {
     delete m_byteOperation.data();
     delete m_strings.data();
     delete m_statistics.data();
+    delete m_bookmarksWindow.data();
 }
 
 void ToolSet::bringUp(QWidget& window) {
@@ -69,9 +70,26 @@ StatisticsWindow& ToolSet::showStatistics() {
     return *m_statistics;
 }
 
+BookmarksWindow& ToolSet::showBookmarks() {
+    if (!m_bookmarksWindow) {
+        m_bookmarksWindow =
+            new BookmarksWindow(m_bookmarks, m_session, &m_grid, m_grid.window(), m_after);
+    }
+    bringUp(*m_bookmarksWindow);
+    m_bookmarksWindow->refresh();
+    m_bookmarksWindow->list()->setFocus(Qt::OtherFocusReason);
+    return *m_bookmarksWindow;
+}
+
 std::vector<ToolKeys::Binding> ToolSet::bindings() {
     const auto both = Qt::ControlModifier | Qt::ShiftModifier;
     return {
+        {Qt::Key_B, Qt::ControlModifier, [this] { (void)m_bookmarks.toggle(); }},
+        {Qt::Key_F2, Qt::NoModifier, [this] { (void)m_bookmarks.goToNext(); }},
+        {Qt::Key_F2, Qt::ShiftModifier, [this] { (void)m_bookmarks.goToPrevious(); }},
+        {Qt::Key_Down, Qt::AltModifier, [this] { (void)m_bookmarks.goToNext(); }},
+        {Qt::Key_Up, Qt::AltModifier, [this] { (void)m_bookmarks.goToPrevious(); }},
+        {Qt::Key_B, both, [this] { (void)showBookmarks(); }},
         {Qt::Key_K, both, [this] { (void)showChecksums(); }},
         {Qt::Key_O, both, [this] { (void)showByteOperation(); }},
         {Qt::Key_T, both, [this] { (void)showStrings(); }},
@@ -82,6 +100,9 @@ std::vector<ToolKeys::Binding> ToolSet::bindings() {
 void ToolSet::refresh() {
     if (m_byteOperation && m_byteOperation->isVisible()) {
         m_byteOperation->refresh();
+    }
+    if (m_bookmarksWindow && m_bookmarksWindow->isVisible()) {
+        m_bookmarksWindow->refresh();
     }
 }
 

@@ -2,8 +2,10 @@
 // window owned by the grid's dialog, and deleted with the grid. Also the keys that open them.
 #pragma once
 
+#include "bytegrid/core/BookmarkSession.h"
 #include "bytegrid/core/Document.h"
 #include "bytegrid/core/EditSession.h"
+#include "bytegrid/gui/BookmarksWindow.h"
 #include "bytegrid/gui/ByteOperationWindow.h"
 #include "bytegrid/gui/ChecksumWindow.h"
 #include "bytegrid/gui/StatisticsWindow.h"
@@ -33,10 +35,14 @@ public:
     ByteOperationWindow& showByteOperation();
     StringsWindow& showStrings();
     StatisticsWindow& showStatistics();
+    BookmarksWindow& showBookmarks();
     [[nodiscard]] ChecksumWindow* checksums() const { return m_checksums.data(); }
     [[nodiscard]] ByteOperationWindow* byteOperation() const { return m_byteOperation.data(); }
     [[nodiscard]] StringsWindow* strings() const { return m_strings.data(); }
     [[nodiscard]] StatisticsWindow* statistics() const { return m_statistics.data(); }
+    [[nodiscard]] BookmarksWindow* bookmarksWindow() const { return m_bookmarksWindow.data(); }
+    // Ctrl+B and the keys to the next and previous bookmark act on it.
+    [[nodiscard]] BookmarkSession& bookmarks() { return m_bookmarks; }
 
     // The keys that open them, for the grid's key chain.
     [[nodiscard]] std::vector<ToolKeys::Binding> bindings();
@@ -54,6 +60,8 @@ private:
     QPointer<ByteOperationWindow> m_byteOperation;
     QPointer<StringsWindow> m_strings;
     QPointer<StatisticsWindow> m_statistics;
+    BookmarkSession m_bookmarks;
+    QPointer<BookmarksWindow> m_bookmarksWindow;
 };
 
 } // namespace bytegrid

@@ -96,6 +96,10 @@ void ToolWindow::showScope() {
     m_scope->setAccessibleName(m_scope->text());
 }
 
+void ToolWindow::hideScope() {
+    m_scope->hide();
+}
+
 bool ToolWindow::start(ByteRange range, const Work& work, const Done& done) {
     if (m_busy) {
         return false;
@@ -124,6 +128,11 @@ bool ToolWindow::run(std::uint64_t total, const std::function<void(const SearchP
     {
         win::LongWork watch({windowTitle(), QStringLiteral("Working..."), QStringLiteral("Stop")},
                             std::max<std::uint64_t>(total, 1), this);
+        // A window shown at once is served before the work starts, so that a Stop pressed at
+        // once is heard even by work quicker than a serve.
+        if (!watch.step(0)) {
+            stop.store(true);
+        }
         // The worker works on the bytes; this thread serves the progress window meanwhile.
         std::jthread worker([&] {
             job([&](std::uint64_t read) {

@@ -59,6 +59,8 @@ protected:
     bool run(std::uint64_t total, const std::function<void(const SearchProgress&)>& job);
     // The scope line shows the scope now.
     void showScope();
+    // For a tool that always works on the whole buffer.
+    void hideScope();
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The layout the window's own rows go in, below the scope line and above the progress.

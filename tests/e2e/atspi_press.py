@@ -9,6 +9,9 @@
                                      wait for PID's window TITLE (a dialog or a tool window)
                                      and print the text of its accessible named NAME (a field's
                                      text, else a label's name)
+    atspi_press.py items PID TITLE NAME
+                                     print the names of the items of the list named NAME in
+                                     PID's window TITLE, one a line
     atspi_press.py describe PID TITLE NAME
                                      print the description of PID's accessible named NAME in
                                      its window TITLE
@@ -90,6 +93,19 @@ def text_of(pid, title, name):
           target.get_role() != Atspi.Role.LABEL else target.get_name())
 
 
+def items_of(pid, title, name):
+    window = any_window_of(pid, title)
+    target = find(window, lambda a: a.get_name() == name and a.get_role() in (
+        Atspi.Role.LIST, Atspi.Role.LIST_BOX, Atspi.Role.TABLE, Atspi.Role.TREE))
+    if not target:
+        sys.exit(f"no list \"{name}\" in \"{title}\"")
+    for i in range(target.get_child_count()):
+        child = target.get_child_at_index(i)
+        if child is not None and child.get_role() in (Atspi.Role.LIST_ITEM,
+                                                      Atspi.Role.TABLE_CELL):
+            print(child.get_name())
+
+
 def describe(pid, title, name):
     window = any_window_of(pid, title)
     target = find(window, lambda a: a.get_name() == name and a is not window)
@@ -131,6 +147,8 @@ if __name__ == "__main__":
         press(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["text"] and len(sys.argv) == 5:
         text_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
+    elif sys.argv[1:2] == ["items"] and len(sys.argv) == 5:
+        items_of(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["describe"] and len(sys.argv) == 5:
         describe(int(sys.argv[2]), sys.argv[3], sys.argv[4])
     elif sys.argv[1:2] == ["scroll-bars"] and len(sys.argv) == 4:

@@ -218,6 +218,14 @@ try:
     keys("Escape")
     expect(lambda s: s.startswith("Byte grid"), 20, "the grid again")
 
+    step("the overview strip")
+    keys("ctrl+shift+w")
+    expect(lambda s: s.startswith("Overview of the whole buffer"), 20, "the strip's name")
+    expect(lambda s: "Block 1 of 1: offsets 00000000 to 00000017, entropy" in s, 20,
+           "the block under the strip's marker")
+    keys("Escape")
+    expect(lambda s: s.startswith("Byte grid"), 20, "the grid after the strip")
+
     step("Toggle on Address")
     address = dialog and next((n for n in descendants(dialog)
                                if n.getRole() == pyatspi.ROLE_CHECK_BOX

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,13 @@ TEST_F(OverviewStripTest, ClickMovesTheGridThere) {
     EXPECT_TRUE(view->hasFocus()) << "the keys stay with the grid";
     QApplication::processEvents();
     EXPECT_EQ(strip.visibleRange().begin, view->firstRow() * 8);
+
+    // Hovering says what the block under the mouse holds.
+    const QPoint noise(strip.width() / 2, strip.height() * 5 / 8);
+    QHelpEvent help(QEvent::ToolTip, noise, strip.mapToGlobal(noise));
+    QApplication::sendEvent(&strip, &help);
+    EXPECT_TRUE(QToolTip::text().endsWith("compressed or random"))
+        << QToolTip::text().toStdString();
 }
 
 TEST_F(OverviewStripTest, KeysMoveTheMarkerAndEnterMovesTheGrid) {

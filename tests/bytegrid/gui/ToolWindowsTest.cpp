@@ -1,5 +1,6 @@
 // The checksum and byte-operation windows and the "Copy as" submenu offscreen, reached as a
 // person reaches them: from the context menu and by their keys.
+#include "bytegrid/gui/DigestField.h"
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
@@ -16,6 +17,9 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -96,6 +100,18 @@ TEST_F(ToolWindows, ChecksumsOfTheSelectionThenOfTheWholeBuffer) {
     EXPECT_EQ(window->field(Checksum::Sha256)->accessibleName(), "SHA-256");
     EXPECT_TRUE(window->field(Checksum::Md5)->isReadOnly());
     EXPECT_EQ(window->message(), "Done: Selection: offsets 00000000 to 00000002, 3 bytes");
+    // At the window's own size every value shows whole: a 512-bit digest on two lines of 64.
+    for (const Checksum checksum : kChecksums) {
+        DigestField* field = window->field(checksum);
+        const QSizeF whole = field->document()->size();
+        EXPECT_LE(whole.width(), field->viewport()->width()) << nameOf(checksum);
+        EXPECT_LE(whole.height(), field->viewport()->height()) << nameOf(checksum);
+        const int lines = checksum == Checksum::Sha512 || checksum == Checksum::Blake2b512 ? 2 : 1;
+        EXPECT_EQ(field->lines(), lines) << nameOf(checksum);
+        const QTextLayout* layout = field->document()->firstBlock().layout();
+        ASSERT_NE(layout, nullptr);
+        EXPECT_EQ(layout->lineCount(), lines) << nameOf(checksum);
+    }
 
     // The Copy button beside a field puts its value on the clipboard.
     QPushButton* copy = nullptr;
@@ -286,11 +302,6 @@ TEST_F(ToolWindows, StopInTheProgressWindowEndsAToolsWork) {
         EXPECT_EQ(window.message(), "Stopped: no values.");
         EXPECT_TRUE(window.field(Checksum::Sha256)->text().isEmpty());
     }
-    // In place, NOT passes over 256 MiB on many cores before the window is first served: more
-    // bytes, so that Stop surely comes first.
-    ASSERT_TRUE(buffer.allocate(768u << 20));
-    document->attach(&buffer.variant);
-    view->refresh();
     const testsupport::PressProgressButton press;
     ByteOperationWindow& window = view->tools().showByteOperation();
     window.choose(ByteOperationKind::Not);
