@@ -220,7 +220,12 @@ int main(int argc, char** argv) {
     Responder prompts;
     afx::ScopedPromptResponder answer(prompts);
     CDemoDlg dlg;
-    bool ok = true;
+    std::string wrong; // what did not go as scripted
+    auto check = [&](bool ok, const char* what) {
+        if (!ok && wrong.find(what) == std::string::npos) {
+            wrong += std::string(wrong.empty() ? "" : ", ") + what;
+        }
+    };
     QTimer::singleShot(0, [&] {
         QWidget* face = win::WidgetOf(dlg.m_hWnd);
         auto* grid = face->findChild<bytegrid::GridView*>();
@@ -240,7 +245,7 @@ int main(int argc, char** argv) {
                 prompts.watch = nullptr;
             },
             [] {});
-        ok = ok && loaded();
+        check(loaded(), "the Load did not load the file");
         const Figures save = measure(
             watch,
             [&] {
@@ -259,7 +264,7 @@ int main(int argc, char** argv) {
         const std::vector<std::byte> with = {std::byte{1}, std::byte{2}, std::byte{3}};
         const Figures replace = measure(
             watch, [&] { (void)search.replaceAll(pattern, with, progress); },
-            [&] { ok = ok && grid->session().undo() && loaded(); });
+            [&] { check(grid->session().undo() && loaded(), "Replace All was not undone"); });
         const Figures checksums = measure(
             watch,
             [&] {
@@ -267,7 +272,8 @@ int main(int argc, char** argv) {
                 (void)bytegrid::computeChecksums(lease.bytes(), progress);
             },
             [] {});
-        ok = ok && loaded() && prompts.errors().empty();
+        check(loaded(), "the buffer changed its length");
+        check(prompts.errors().empty(), "a prompt was not answered");
         const std::string of = " of " + std::to_string(mib) + " MiB";
         std::printf("%-64s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
         rows("Load" + of + " (cold)", load);
@@ -279,8 +285,8 @@ int main(int argc, char** argv) {
     });
     dlg.DoModal();
     ::unlink(path.c_str());
-    if (!ok) {
-        fail("the operations did not run as scripted");
+    if (!wrong.empty()) {
+        fail("the operations did not run as scripted: " + wrong);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "platform/afx/FileVersion.h"
 #include "platform/afx/PathName.h"
 #include "platform/afx/PosixFile.h"
+#include "platform/afx/TransferProgress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -178,8 +179,11 @@ UINT CFile::Read(void* lpBuf, UINT nCount) {
     const off_t position = ::lseek(m_hFile, 0, SEEK_CUR);
     if (position < 0)
         ThrowLastError(Op::read);
+    // A long read moves the progress of the transfer it belongs to, and can be cancelled.
     const std::size_t done =
-        afx::detail::PreadAllParallel(m_hFile, buffer, position, m_strFileName);
+        afx::detail::PreadAllParallel(m_hFile, buffer, position, m_strFileName, [](std::size_t n) {
+            return CTransferProgress::MovedAlong(n) != FALSE;
+        });
     // The buffer the bytes went to carries the file's version, for a later Save to compare.
     if (!m_pLoadChecksum)
         m_pLoadChecksum = std::make_unique<afx::detail::LoadChecksum>();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdint>
@@ -40,6 +41,8 @@ constexpr std::size_t kParallelFrom = std::size_t{16} << 20;
 constexpr unsigned kMostThreads = 16;
 
 constexpr int kPollMilliseconds = 100;
+// How often a parallel read tells its caller how far it has got.
+constexpr auto kAlongEvery = std::chrono::milliseconds(20);
 
 // Reader threads kept for the process's life, so that every piece of a Load is read by the
 // same readers: started for each call, each reader waited about 14 ms on the address-space lock
@@ -353,8 +356,8 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
     return done;
 }
 
-std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
-                             const CString& name) {
+std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset, const CString& name,
+                             const std::function<bool(std::size_t)>& along) {
     const unsigned cores = UsableCores();
     if (buffer.size() < kParallelFrom || cores == 1)
         return PreadAll(fd, buffer, offset, name);
@@ -363,6 +366,7 @@ std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
         return PreadAll(fd, piece, offset + static_cast<off_t>(start), name);
     };
     how.threads = std::min(cores, kMostThreads);
+    how.along = along;
     return ReadInPieces(buffer, how);
 }
 
@@ -382,15 +386,36 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
     PieceRuns runs(pieces, threads);
     std::atomic<unsigned> seats{0};
     std::atomic<std::size_t> complete{size}; // the start of the first hole
+    std::atomic<std::size_t> read{0};
     std::atomic<bool> failed{false};
+    bool stopped = false; // by along, on the calling thread
     std::exception_ptr failure;
     std::mutex failureMutex;
+    const std::thread::id caller = std::this_thread::get_id();
+    auto lastAlong = std::chrono::steady_clock::now();
 
     // A piece once taken is read, unless it lies beyond where the file was seen to end: the
     // count says the bytes before the first hole are there, so none of them may be skipped.
     auto work = [&] {
         const unsigned seat = seats.fetch_add(1) % threads;
+        const bool hears = how.along && std::this_thread::get_id() == caller;
         while (!failed.load(std::memory_order_relaxed)) {
+            if (hears && std::chrono::steady_clock::now() - lastAlong >= kAlongEvery) {
+                bool goOn = false;
+                try {
+                    goOn = how.along(read.load());
+                } catch (...) {
+                    const std::lock_guard lock(failureMutex);
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+                lastAlong = std::chrono::steady_clock::now();
+                if (!goOn) {
+                    stopped = true;
+                    failed = true;
+                    return;
+                }
+            }
             const std::optional<std::size_t> i = runs.next(seat);
             if (!i)
                 return;
@@ -402,6 +427,7 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
                 continue; // the file ends before this piece
             try {
                 const std::size_t got = how.read(buffer.subspan(start, end - start), start);
+                read.fetch_add(got, std::memory_order_relaxed);
                 if (got < end - start) {
                     std::size_t seen = complete.load();
                     while (start + got < seen &&
@@ -420,6 +446,8 @@ std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how) {
     ReaderPool::instance().runBeside(threads - 1, work);
     if (failure)
         std::rethrow_exception(failure);
+    if (stopped)
+        AfxThrowUserException();
     return complete.load();
 }
 

@@ -61,8 +61,11 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
 // huge page is faulted in by one thread and the faults run on all cores. The count is the
 // length of the part that is complete from the start: less than the buffer only where the file
 // ends (or was cut while being read).
-std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset,
-                             const CString& name);
+// along, when given, hears the bytes read so far on the calling thread, about every 20 ms
+// between its own pieces, so that a long read keeps a progress window moving; when it returns
+// false the readers stop and CUserException is thrown.
+std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset, const CString& name,
+                             const std::function<bool(std::size_t read)>& along = {});
 
 // How PreadAllParallel reads: the pieces' reader (the count it got, short only where the file
 // ends), how many threads, and a call right after a thread has taken a piece, through which
@@ -71,6 +74,7 @@ struct PieceReading {
     std::function<std::size_t(std::span<std::byte> piece, std::size_t start)> read;
     unsigned threads = 1;
     std::function<void(std::size_t piece)> taken;
+    std::function<bool(std::size_t read)> along; // as for PreadAllParallel
 };
 std::size_t ReadInPieces(std::span<std::byte> buffer, const PieceReading& how);
 

@@ -17,9 +17,11 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -36,6 +38,28 @@ constexpr const char* kNewPrefix = ".palvane-";
 constexpr const char* kBackupPrefix = ".palvane-backup-";
 // A backup being written where no unnamed file can be made: not a backup yet.
 constexpr const char* kPartialPrefix = ".palvane-partial-";
+
+// A replaced file at least this long is closed off the Save's clock.
+constexpr off_t kCloseAsideFrom = off_t{64} << 20;
+
+// Whether a file that is open but has no name any more is out of sight until it closes. FUSE
+// and network file systems give it a hidden name of its own meanwhile, which a Save must not
+// leave behind when it returns.
+bool closesUnseen(int fd) {
+    struct statfs info {};
+    if (::fstatfs(fd, &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case FUSE_SUPER_MAGIC:
+    case NFS_SUPER_MAGIC:
+    case SMB_SUPER_MAGIC:
+    case SMB2_SUPER_MAGIC:
+    case CIFS_SUPER_MAGIC:
+        return false;
+    default:
+        return true;
+    }
+}
 
 // Attributes that the kernel takes off a file when data are written to it: they go on after the
 // data.
@@ -219,7 +243,8 @@ FileReplacement::~FileReplacement() {
     // here): the Save is done by then, so that is not waited for. In place behind a backup the
     // old file is the target itself, whose lock must go now.
     if (m_bCommitted) {
-        if (m_method == Method::newFile)
+        if (m_method == Method::newFile && m_oldInfo.st_size >= kCloseAsideFrom &&
+            closesUnseen(m_hOld.get()))
             afx::detail::CloseInBackground(std::move(m_hOld));
         return;
     }

@@ -4,6 +4,7 @@
 #include "platform/afx/PromptSeam.h"
 #include "platform/win/LongWork.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -26,6 +27,15 @@ CTransferProgress::~CTransferProgress() {
 
 BOOL CTransferProgress::KeepWaiting() {
     return innermost ? innermost->Step(innermost->m_nDone) : TRUE;
+}
+
+BOOL CTransferProgress::MovedAlong(ULONGLONG nMore) {
+    if (!innermost)
+        return TRUE;
+    const ULONGLONG nDone = innermost->m_nDone;
+    const BOOL bGoOn = innermost->Step(std::min(nDone + nMore, innermost->m_nTotal));
+    innermost->m_nDone = nDone; // the step itself still counts its bytes when it ends
+    return bGoOn;
 }
 
 BOOL CTransferProgress::Step(ULONGLONG nDone) {

@@ -26,6 +26,10 @@ public:
     // the innermost live progress as Step does, without new bytes. FALSE when it was
     // cancelled; TRUE when no transfer is in progress.
     static BOOL KeepWaiting();
+    // For a transfer whose one step is long (a read of a whole piece on many threads): shows
+    // nMore bytes beyond the last step as moved and serves the window, as Step does. FALSE when
+    // it was cancelled; TRUE when no transfer is in progress.
+    static BOOL MovedAlong(ULONGLONG nMore);
 
 private:
     CString m_strTitle;

@@ -421,7 +421,7 @@ TEST(SaveCore, AnUnfinishedSaveLeavesNothing) {
 TEST(SaveCore, TheReplacedFileIsLetGo) {
     TempFolder folder;
     const std::string path = folder.file("target.bin");
-    WriteFile(path, kOld);
+    WriteFile(path, std::string(std::size_t{64} << 20, 'o')); // long enough to be closed aside
     struct stat old {};
     ASSERT_EQ(::stat(path.c_str(), &old), 0);
     EXPECT_EQ(Save(path, "new"), "");

@@ -235,8 +235,9 @@ namespace {
 class ShrinkAfterFirstPiece : public afx::ScriptedPrompts {
 public:
     explicit ShrinkAfterFirstPiece(std::string path) : m_path(std::move(path)) {}
+    // Steps come during a long read as well: the first that has the whole first piece.
     bool cancelTransfer(const CString&, ULONGLONG done, ULONGLONG) override {
-        if (!m_done) {
+        if (!m_done && done >= ULONGLONG{64} << 20) {
             std::filesystem::resize_file(m_path, done + 10);
             m_done = true;
         }
