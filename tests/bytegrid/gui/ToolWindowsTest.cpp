@@ -329,17 +329,20 @@ TEST_F(ToolWindows, CopyAsPutsEachFormOnTheClipboard) {
     }
 }
 
+// Just past the cap and at the largest buffer, 4 GiB - 1 (untouched, so it costs no memory).
 TEST_F(ToolWindows, CopyAsRefusesMoreThanSixteenMebibytesWithAMessage) {
-    ASSERT_TRUE(buffer.allocate((16u << 20) + 1));
-    document->attach(&buffer.variant);
-    view->refresh();
-    QApplication::clipboard()->setText("before");
-    view->session().selectAll();
-    trigger("&Base64");
-    EXPECT_EQ(QApplication::clipboard()->text(), "before");
-    EXPECT_EQ(view->session().message(),
-              "cannot copy as Base64: the selection of 16777217 bytes is larger than 16 MiB, the "
-              "most copied in that form");
+    for (const ULONG length : {(16u << 20) + 1, 0xFFFFFFFFu}) {
+        ASSERT_TRUE(buffer.allocate(length));
+        document->attach(&buffer.variant);
+        view->refresh();
+        QApplication::clipboard()->setText("before");
+        view->session().selectAll();
+        trigger("&Base64");
+        EXPECT_EQ(QApplication::clipboard()->text(), "before");
+        EXPECT_EQ(view->session().message(),
+                  "cannot copy as Base64: the selection of " + std::to_string(length) +
+                      " bytes is larger than 16 MiB, the most copied in that form");
+    }
 }
 
 } // namespace
