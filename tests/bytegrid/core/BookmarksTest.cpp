@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -114,6 +117,105 @@ TEST_F(BookmarksFollowing, GoWithTheBuffer) {
     other.assign({1, 2, 3, 4}); // the owner swapped its array behind the grid's back
     (void)document.generation();
     EXPECT_TRUE(document.bookmarks().empty());
+}
+
+// The model they must agree with: every byte has an identity, kept where it is overwritten in
+// place and new where it is inserted; a bookmark is on an identity, and is there whenever its
+// byte is, also after an undo or a redo brings the byte back.
+TEST(Bookmarks, FollowTheirBytesThroughRandomEditsUndoAndRedo) {
+    std::mt19937 random(23);
+    const auto below = [&](std::uint64_t n) {
+        return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random);
+    };
+    OwnedBuffer buffer;
+    buffer.assign(std::vector<unsigned char>(48, 0));
+    Document document;
+    document.attach(&buffer.variant);
+    std::vector<int> ids(48);
+    std::iota(ids.begin(), ids.end(), 0);
+    int fresh = 48;
+    std::vector<std::vector<int>> undone;
+    std::vector<std::vector<int>> redone;
+    std::map<int, std::string> marked;
+    // One splice of the model: at place, removed ids give way to inserted, the first kept.
+    const auto splice = [&](std::vector<int>& v, std::size_t place, std::size_t removed,
+                            std::size_t inserted) {
+        const std::size_t kept = std::min(removed, inserted);
+        v.erase(v.begin() + static_cast<std::ptrdiff_t>(place + kept),
+                v.begin() + static_cast<std::ptrdiff_t>(place + removed));
+        for (std::size_t i = kept; i < inserted; ++i) {
+            v.insert(v.begin() + static_cast<std::ptrdiff_t>(place + i), fresh++);
+        }
+    };
+    for (int step = 0; step < 3000; ++step) {
+        const std::uint64_t length = document.length();
+        const auto kind = below(10);
+        std::string what;
+        if (kind < 3 && length > 0) {
+            const std::uint64_t at = below(length);
+            const int id = ids[at];
+            if (document.bookmarks().remove(at)) {
+                marked.erase(id);
+            } else {
+                const std::string name = std::to_string(step);
+                ASSERT_TRUE(document.bookmarks().set(at, name));
+                marked[id] = name;
+            }
+        } else if (kind < 7) {
+            const std::uint64_t at = below(length + 1);
+            const std::uint64_t count = std::min<std::uint64_t>(below(6), length - at);
+            const std::vector<std::byte> inserted(below(length < 8 ? 8 : 6));
+            what = "replace " + std::to_string(count) + " at " + std::to_string(at) + " by " +
+                   std::to_string(inserted.size());
+            std::vector<int> before = ids;
+            if (document.replace(at, count, inserted)) {
+                undone.push_back(std::move(before));
+                redone.clear();
+                splice(ids, at, count, inserted.size());
+            }
+        } else if (kind < 8 && length > 8) {
+            // The same change every few bytes, as Replace All makes it.
+            const std::size_t removed = 1 + below(2);
+            const std::size_t inserted = below(4);
+            std::vector<std::uint32_t> places;
+            for (std::uint64_t at = below(4); at + removed <= length; at += removed + below(9)) {
+                places.push_back(static_cast<std::uint32_t>(at));
+            }
+            if (places.empty()) {
+                continue;
+            }
+            what = "replace each " + std::to_string(places.size());
+            std::vector<int> before = ids;
+            if (document.replaceEach(PlaceList::copyOf(places), std::vector<std::byte>(removed),
+                                     std::vector<std::byte>(inserted))) {
+                undone.push_back(std::move(before));
+                redone.clear();
+                for (std::size_t i = places.size(); i-- > 0;) {
+                    splice(ids, places[i], removed, inserted);
+                }
+            }
+        } else if (kind < 9 && !undone.empty()) {
+            what = "undo";
+            ASSERT_TRUE(document.undo());
+            redone.push_back(std::move(ids));
+            ids = std::move(undone.back());
+            undone.pop_back();
+        } else if (!redone.empty()) {
+            what = "redo";
+            ASSERT_TRUE(document.redo());
+            undone.push_back(std::move(ids));
+            ids = std::move(redone.back());
+            redone.pop_back();
+        }
+        std::string expected;
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            if (const auto mark = marked.find(ids[i]); mark != marked.end()) {
+                expected += std::to_string(i) + mark->second + ' ';
+            }
+        }
+        ASSERT_EQ(document.length(), ids.size());
+        ASSERT_EQ(describe(document.bookmarks()), expected) << "step " << step << ": " << what;
+    }
 }
 
 TEST(Bookmarks, NextAndPreviousWrapAround) {
