@@ -74,9 +74,11 @@ int main(int argc, char** argv) {
                    {"SHA-256", EVP_sha256()},    {"SHA-512", EVP_sha512()},
                    {"SHA3-256", EVP_sha3_256()}, {"BLAKE2b-512", EVP_blake2b512()}};
     double slowest = 0;
+    double summed = 0; // each alone is one core's time, so this is the eight's CPU time
     std::string slowestName;
     for (const auto& d : digests) {
         const double t = plainDigest(d.md, data, size);
+        summed += t;
         if (t > slowest) {
             slowest = t;
             slowestName = d.name;
@@ -90,6 +92,7 @@ int main(int argc, char** argv) {
     const double plainCrc = best([&] { crc = crc32_z(0, data, size); });
     unsigned long adler = 0;
     const double plainAdler = bench::seconds([&] { adler = adler32_z(1, data, size); });
+    summed += plainCrc + plainAdler;
     if (plainCrc > slowest) {
         slowest = plainCrc;
         slowestName = "CRC-32";
@@ -109,6 +112,11 @@ int main(int argc, char** argv) {
     }
     report("checksums: all eight in one pass / slowest alone (" + slowestName + ")", all, slowest,
            1.1);
+    // Where cores are fewer than the eight, the pass cannot end before their summed CPU time is
+    // shared out: the floor no way of running them in one pass gets under.
+    const unsigned cores = std::min(bytegrid::searchThreads(), 8u);
+    report("checksums: all eight / their summed CPU time over " + std::to_string(cores) + " cores",
+           all, std::max(slowest, summed / cores), 1.1);
     std::string ours;
     const double oneCrc =
         best([&] { ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes); });
@@ -174,6 +182,12 @@ int main(int argc, char** argv) {
     // Byte operations on one core, in place as the grid makes them (an undo step and the
     // change marks included), beside a plain C loop in place over the same bytes. Each operation
     // undoes itself, so ours then the plain loop must give the bytes back as they were.
+    // The high-water mark starts again here (Linux: 5 to clear_refs), so that what the limits
+    // above held does not count as the operations' own.
+    if (std::FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
     bytegrid::Document document;
     document.attach(buffer.variant());
     const unsigned long before = crc32_z(0, data, size);
