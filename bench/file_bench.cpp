@@ -389,12 +389,15 @@ int main(int argc, char** argv) {
             prompts.choose(path.c_str());
             const long stalls = compactStalls();
             resetPeak();
-            // Until the paint, which is a posted event: the overview strip's first slice of
-            // work is a timer that runs after it, while the bytes show already.
+            // Until the paint, which is a posted event (and, on a display, until the server has
+            // it): the overview strip's first slices of work are timers that run after it, while
+            // the bytes show already. Offscreen, sync() ran one of them (12 ms).
             const double t = seconds([&] {
                 SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
                 QApplication::sendPostedEvents();
-                QGuiApplication::sync();
+                if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+                    QGuiApplication::sync();
+                }
             });
             painted();
             if (held) {
