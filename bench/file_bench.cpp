@@ -1,10 +1,10 @@
 // The long operations on a large file through the real dialog (its buttons, its transfer loop
 // and progress window, the grid's keys and paint), each beside the fastest plain way measured
 // in the same run on the same random bytes:
-//   - Load (the Load button until the bytes are painted), the first with nothing held, then with
-//     the previous buffer held, warm and with the file out of the page cache, against one pread
-//     thread per core into fresh huge-page-advised memory, run in a fresh process after an idle
-//     pause (in this process it would reuse memory just freed, which flatters it);
+//   - Load (the Load button until the bytes are painted) with nothing held (after New) and with
+//     the previous buffer held, each warm and with the file out of the page cache, against one
+//     pread thread per core into fresh huge-page-advised memory, run in a fresh process after an
+//     idle pause (in this process it would reuse memory just freed, which flatters it);
 //   - Find of 6 bytes that sit at the end (Ctrl+F from the start until the match is painted)
 //     against memmem over 2 MiB blocks handed out from a shared counter, one thread per core,
 //     plus the one repaint that shows the match (measured below: at 64 MiB the paint is a third
@@ -317,11 +317,10 @@ int main(int argc, char** argv) {
     }
     ::sync();
 
-    double load = 0; // a buffer held
-    double firstLoad = 0;
-    double firstLoadLimit = 0;
+    double load = 0;      // a buffer held
+    double firstLoad = 0; // nothing held
     double coldLoad = 0;
-    bool heldOnce = false;
+    double coldFirstLoad = 0;
     double find = 0;
     double save = 0;
     double jump = 0;
@@ -372,9 +371,14 @@ int main(int argc, char** argv) {
         });
         painted();
         const long empty = statusKiB("VmRSS:"); // no buffer of the dialog yet
-        // The first Load holds nothing before it, the later ones the previous buffer; the cold
-        // ones find the file out of the page cache (on both sides).
-        const auto loadRun = [&](bool cold) {
+        // A Load with nothing held follows New, which lets the previous buffer go before the
+        // limit's pause; the others hold the previous buffer. The cold ones find the file out
+        // of the page cache (on both sides).
+        const auto loadRun = [&](bool cold, bool held) {
+            if (!held) {
+                SendMessage(GetDlgItem(dlg.m_hWnd, IDC_NEW), BM_CLICK, 0, 0);
+                painted();
+            }
             if (cold) {
                 evict(path);
             }
@@ -389,18 +393,18 @@ int main(int argc, char** argv) {
                 SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
                 painted();
             });
-            if (heldOnce) {
+            if (held) {
                 loadPeakKiB = std::max(loadPeakKiB, statusKiB("VmHWM:") - empty);
             }
-            heldOnce = true;
             programStalls += compactStalls() - stalls;
-            std::fprintf(stderr, "Load%s: %.3f s\n", cold ? " (cold)" : "", t);
+            std::fprintf(stderr, "Load%s%s: %.3f s\n", cold ? " (cold)" : "",
+                         held ? ", buffer held" : "", t);
             return t;
         };
-        firstLoad = loadRun(false);
-        firstLoadLimit = loadBest;
-        load = best(4, [&] { return loadRun(false); });
-        coldLoad = best(2, [&] { return loadRun(true); });
+        firstLoad = best(3, [&] { return loadRun(false, false); });
+        load = best(4, [&] { return loadRun(false, true); });
+        coldLoad = best(2, [&] { return loadRun(true, true); });
+        coldFirstLoad = best(2, [&] { return loadRun(true, false); });
         grid->setFocus();
         find = best(7, [&] {
             findLimitRun();
@@ -468,8 +472,10 @@ int main(int argc, char** argv) {
         threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
     std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     const std::string of = " of " + std::to_string(mib) + " MiB";
-    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, firstLoadLimit, "s", 1.25);
+    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, loadBest, "s", 1.25);
     row("Load" + of + ", buffer held (vs pread per core)", load, loadBest, "s", 1.25);
+    row("Load" + of + " cold, nothing held (vs pread per core)", coldFirstLoad, coldLoadBest, "s",
+        1.25);
     row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, coldLoadBest, "s", 1.25);
     row("Find 6 bytes at the end" + of + " (vs memmem per core and a paint)", find,
         findBest + paint, "ms", 1.2);

@@ -33,12 +33,18 @@ done
 
 run_bench bench_grid_onscreen env QT_QPA_PLATFORM=xcb "$build_dir/bench/bench_grid_bench" 41 paint
 run_bench bench_file_64MiB "$build_dir/bench/bench_file_bench" 64
+# Load and Save up to the largest buffer (its peak is three such buffers: the bench's own bytes,
+# the one held and the one loaded).
+run_bench bench_file_3GiB "$build_dir/bench/bench_file_bench" 3072
 # Pinned to two cores: the small machine's figures, each against its limit pinned the same way.
 pinned() { taskset -c 0,1 "$@"; }
 run_bench bench_floors_2cores pinned "$build_dir/bench/bench_floors_bench"
 run_bench bench_grid_2cores pinned "$build_dir/bench/bench_grid_bench"
 run_bench bench_file_2cores pinned "$build_dir/bench/bench_file_bench"
-run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench" 3 quick
+run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench" 3
+# The progress window's pace and Stop where the operations take longest: two cores, 1 and 3 GiB.
+run_bench bench_responsive_2cores pinned "$build_dir/bench/bench_responsive_bench"
+run_bench bench_responsive_3GiB_2cores pinned "$build_dir/bench/bench_responsive_bench" 3072
 run_bench bench_tools_2cores pinned "$build_dir/bench/bench_tools_bench"
 run_bench bench_overview_2cores pinned "$build_dir/bench/bench_overview_bench"
 
@@ -82,4 +88,5 @@ for bench, figure, measured, limit, ratio, goal in rows:
 met = sum(1 for r in rows if r[4] <= r[5])
 print(f"{met} of {len(rows)} goals met")
 PY
+echo "the benchmarks took $SECONDS s, the build included" >&2
 exit $status

@@ -272,6 +272,8 @@ ULONGLONG CFile::GetLength() const {
     content.resize(got);
     m_readAhead = std::move(content);
     m_nReadAheadAt = 0;
+    if (got == 0)
+        afx::detail::NoteEmptyFile(this, afx::detail::FileVersion::Of(info));
     return got;
 }
 
@@ -289,6 +291,7 @@ void CFile::Flush() {
 }
 
 void CFile::Close() {
+    afx::detail::ForgetEmptyFile(this);
     if (m_hFile == hFileNull)
         return;
     std::vector<std::byte>().swap(m_readAhead);
@@ -303,6 +306,7 @@ void CFile::Close() {
 }
 
 void CFile::Abort() {
+    afx::detail::ForgetEmptyFile(this);
     std::vector<std::byte>().swap(m_readAhead);
     m_nReadAheadAt = 0;
     if (m_hFile == hFileNull)

@@ -31,16 +31,73 @@ void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& 
     ole::SetArrayOrigin(array, std::move(origin));
 }
 
-std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count) {
-    SAFEARRAY* array = ole::LockedArrayHolding(data, count);
-    if (array == nullptr)
-        return nullptr;
+namespace {
+
+struct EmptyFile {
+    const void* owner = nullptr;
+    FileVersion version;
+};
+thread_local EmptyFile t_emptyFile;
+
+} // namespace
+
+void NoteEmptyFile(const void* owner, const FileVersion& version) {
+    t_emptyFile = {owner, version};
+}
+
+void ForgetEmptyFile(const void* owner) {
+    if (t_emptyFile.owner == owner)
+        t_emptyFile = {};
+}
+
+void TakeEmptyFileOrigin(SAFEARRAY* array) {
+    if (t_emptyFile.owner == nullptr || array == nullptr)
+        return;
+    auto origin = std::make_shared<BufferOrigin>();
+    origin->version = t_emptyFile.version;
+    ole::SetArrayOrigin(array, std::move(origin));
+    t_emptyFile = {};
+}
+
+namespace {
+
+std::shared_ptr<BufferOrigin> OriginMadeIfNone(SAFEARRAY* array) {
     auto origin = std::dynamic_pointer_cast<BufferOrigin>(ole::ArrayOriginOf(array));
     if (!origin) {
         origin = std::make_shared<BufferOrigin>();
         ole::SetArrayOrigin(array, origin);
     }
     return origin;
+}
+
+struct EmptyAccess {
+    std::uint64_t count = 0;
+    std::weak_ptr<BufferOrigin> origin;
+};
+thread_local EmptyAccess t_emptyAccess;
+
+} // namespace
+
+void NoteEmptyArrayAccessed(SAFEARRAY* array) {
+    if (array == nullptr)
+        return;
+    t_emptyAccess.origin = OriginMadeIfNone(array);
+    ++t_emptyAccess.count;
+}
+
+std::uint64_t EmptyArrayAccesses() {
+    return t_emptyAccess.count;
+}
+
+std::shared_ptr<BufferOrigin> OriginOfEmptyArrayAccessedAfter(std::uint64_t count) {
+    return t_emptyAccess.count > count ? t_emptyAccess.origin.lock() : nullptr;
+}
+
+std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count) {
+    SAFEARRAY* array = ole::LockedArrayHolding(data, count);
+    if (array == nullptr)
+        return nullptr;
+    return OriginMadeIfNone(array);
 }
 
 void ConfirmReplacing(const CString& strFileName, const BufferOrigin* loaded,

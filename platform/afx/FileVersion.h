@@ -43,6 +43,20 @@ struct BufferOrigin final : ole::ArrayOrigin {
 void RecordBufferOrigin(const void* data, std::size_t count, const FileVersion& version,
                         const std::optional<ContentChecksum>& content = std::nullopt);
 
+// A Load of an empty file reads nothing, so no read can tie its (empty) array to the file. While
+// the file that said it is empty (owner) is open, the next empty byte array made on the same
+// thread is taken to hold its bytes and carries its version.
+void NoteEmptyFile(const void* owner, const FileVersion& version);
+void ForgetEmptyFile(const void* owner);
+void TakeEmptyFileOrigin(SAFEARRAY* array);
+
+// A Save of an empty buffer writes nothing, so no write can tell which buffer it is: the empty
+// byte array last accessed on this thread stands for it (the Save accesses it before its
+// commit). Counted, so that a Save takes only an access made after it began.
+void NoteEmptyArrayAccessed(SAFEARRAY* array);
+[[nodiscard]] std::uint64_t EmptyArrayAccesses();
+[[nodiscard]] std::shared_ptr<BufferOrigin> OriginOfEmptyArrayAccessedAfter(std::uint64_t count);
+
 // The origin of the accessed array that holds [data, data + count); made (empty) for an array
 // that has none, so that a Save can record where the bytes went. Null where no array holds them.
 [[nodiscard]] std::shared_ptr<BufferOrigin> BufferOriginAt(const void* data, std::size_t count);

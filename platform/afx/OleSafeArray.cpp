@@ -1,6 +1,7 @@
 #include "platform/afx/OleSafeArray.h"
 
 #include "platform/afx/Exceptions.h"
+#include "platform/afx/FileVersion.h"
 
 #include <cstring>
 #include <vector>
@@ -128,6 +129,8 @@ void COleSafeArray::Create(VARTYPE vtSrc, DWORD dwDims, SAFEARRAYBOUND* rgsaboun
     parray = array;
     m_dwDims = dwDims;
     m_dwElementSize = SafeArrayGetElemsize(array);
+    if (vtSrc == VT_UI1 && dwDims == 1 && rgsabounds[0].cElements == 0)
+        afx::detail::TakeEmptyFileOrigin(array);
 }
 
 void COleSafeArray::CreateOneDim(VARTYPE vtSrc, DWORD dwElements, const void* pvSrcData,
@@ -171,6 +174,8 @@ SAFEARRAY* COleSafeArray::OneDimOrThrow(const char* operation) const {
 void COleSafeArray::AccessData(void** ppvData) {
     SAFEARRAY* array = ArrayOrThrow("access the data of the array");
     Check(SafeArrayAccessData(array, ppvData), "Cannot access the data of the array");
+    if (vt == (VT_ARRAY | VT_UI1) && array->cDims == 1 && array->rgsabound[0].cElements == 0)
+        afx::detail::NoteEmptyArrayAccessed(array);
 }
 
 void COleSafeArray::UnaccessData() {

@@ -732,7 +732,8 @@ CReplaceFile::CReplaceFile(LPCTSTR lpszFileName)
       // The application's code hands the transfer's progress no file: a write that waits for a
       // slow reader serves the progress of the transfer it runs in.
       m_pImpl(std::make_unique<afx::detail::FileReplacement>(
-          lpszFileName, [] { return CTransferProgress::KeepWaiting() != FALSE; })) {}
+          lpszFileName, [] { return CTransferProgress::KeepWaiting() != FALSE; })),
+      m_nEmptyAccessesBefore(afx::detail::EmptyArrayAccesses()) {}
 
 CReplaceFile::~CReplaceFile() = default;
 
@@ -740,6 +741,8 @@ void CReplaceFile::ConfirmOnce(const void* lpBuf, UINT nCount) {
     if (m_bConfirmed)
         return;
     m_pOrigin = afx::detail::BufferOriginAt(lpBuf, nCount);
+    if (!m_pOrigin && nCount == 0)
+        m_pOrigin = afx::detail::OriginOfEmptyArrayAccessedAfter(m_nEmptyAccessesBefore);
     afx::detail::ConfirmReplacing(m_strFileName, m_pOrigin.get(), m_pImpl->OldVersion(),
                                   m_pImpl->TargetPath(), [this] { return m_pImpl->OldContent(); });
     // The next Save there compares what this one wrote.

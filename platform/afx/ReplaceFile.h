@@ -26,6 +26,7 @@
 #include "platform/afx/Exceptions.h"
 #include "platform/afx/String.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace afx::detail {
@@ -61,6 +62,8 @@ private:
     CString m_strFileName;
     std::unique_ptr<afx::detail::FileReplacement> m_pImpl;
     bool m_bConfirmed = false;
+    // An empty buffer is found by its access after this began (FileVersion.h).
+    std::uint64_t m_nEmptyAccessesBefore = 0;
     // The file the bytes being written were read from, kept with their buffer; told where they
     // went once committed.
     std::shared_ptr<afx::detail::BufferOrigin> m_pOrigin;

@@ -123,6 +123,26 @@ private:
     bool m_bMounted = false;
 };
 
+// The folder's names. FUSE keeps a replaced file that is still open as .fuse_hidden*, and its
+// program removes it only once the kernel has told it of the last close, which comes a little
+// later: such names are waited for (2 s at most).
+std::vector<std::string> Entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (int tries = 0; tries < 40; ++tries) {
+        names.clear();
+        bool hidden = false;
+        for (const auto& entry : fs::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+            hidden = hidden || names.back().starts_with(".fuse_hidden");
+        }
+        if (!hidden)
+            break;
+        ::usleep(50'000);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace
 
 TEST(SaveCore, WhereTimesAreCoarseWhatTheFileHoldsIsComparedBeforeOverwriting) {
@@ -192,10 +212,8 @@ TEST(SaveCore, WhereTimesAreCoarseWhatTheFileHoldsIsComparedBeforeOverwriting) {
             EXPECT_TRUE(buffer.Save(path, kOurs));
             EXPECT_EQ(script.records().size(), c.answer != 0 ? 1u : 0u);
         }
-        std::vector<std::string> left;
-        for (const auto& entry : fs::directory_iterator(fs::path(path).parent_path()))
-            left.push_back(entry.path().filename().string());
-        EXPECT_EQ(left, std::vector<std::string>{"data.bin"}) << "nothing else left behind";
+        EXPECT_EQ(Entries(fs::path(path).parent_path()), std::vector<std::string>{"data.bin"})
+            << "nothing else left behind";
         EXPECT_TRUE(script.errors().empty());
     }
 }

@@ -1,5 +1,7 @@
 #include "platform/afx/File.h"
 #include "afx/TempFolder.h"
+#include "platform/afx/FileVersion.h"
+#include "platform/afx/OleSafeArray.h"
 
 #include <gtest/gtest.h>
 
@@ -365,3 +367,34 @@ TEST_F(FileTest, DescriptorIsNotInheritedAndClosesWithTheObject) {
 }
 
 } // namespace
+
+TEST_F(FileTest, AnEmptyFileGivesItsVersionOnlyToTheEmptyArrayMadeWhileItIsOpen) {
+    const std::string path = folder.file("empty.bin");
+    std::ofstream(path).flush();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    auto originOf = [](COleSafeArray& array) {
+        return std::dynamic_pointer_cast<afx::detail::BufferOrigin>(
+            ole::ArrayOriginOf(array.parray));
+    };
+    DWORD none = 0;
+    COleSafeArray loaded;
+    COleSafeArray later;
+    {
+        CFile file(path.c_str(), CFile::modeReadWrite);
+        ASSERT_EQ(file.GetLength(), 0u);
+        loaded.Create(VT_UI1, 1, &none);
+        later.Create(VT_UI1, 1, &none); // taken once only
+    }
+    ASSERT_NE(originOf(loaded), nullptr);
+    EXPECT_EQ(originOf(loaded)->version, afx::detail::FileVersion::Of(info));
+    EXPECT_EQ(originOf(later), nullptr);
+
+    COleSafeArray afterClose;
+    {
+        CFile file(path.c_str(), CFile::modeReadWrite);
+        ASSERT_EQ(file.GetLength(), 0u);
+    }
+    afterClose.Create(VT_UI1, 1, &none); // a New buffer after the Load
+    EXPECT_EQ(originOf(afterClose), nullptr);
+}

@@ -618,11 +618,14 @@ TEST_F(FileCommands, ANameThatLeadsToAnotherFileSinceLoadIsAskedAbout) {
         const char* name;
         bool loadedThroughLink; // else the loaded file itself is swapped for a link
         int answer;
+        std::string loadedBytes;
     };
     const Case cases[] = {
-        {"the file replaced by a link, No", false, IDNO},
-        {"the loaded link pointed elsewhere, No", true, IDNO},
-        {"the file replaced by a link, Yes", false, IDYES},
+        {"the file replaced by a link, No", false, IDNO, "loaded"},
+        {"the loaded link pointed elsewhere, No", true, IDNO, "loaded"},
+        {"the file replaced by a link, Yes", false, IDYES, "loaded"},
+        // Nothing is read from an empty file, and still the buffer is its.
+        {"an empty file replaced by a link, No", false, IDNO, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -632,10 +635,10 @@ TEST_F(FileCommands, ANameThatLeadsToAnotherFileSinceLoadIsAskedAbout) {
         const std::string other = where.file("other.bin");
         WriteAll(other, "another file");
         if (c.loadedThroughLink) {
-            WriteAll(loaded, "loaded");
+            WriteAll(loaded, c.loadedBytes);
             std::filesystem::create_symlink(loaded, name);
         } else {
-            WriteAll(name, "loaded");
+            WriteAll(name, c.loadedBytes);
         }
         CDemoDlg caseDlg;
         afx::ScriptedPrompts script;
@@ -684,6 +687,8 @@ TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) 
         INT_PTR result;
         std::string content;
         bool modified;
+        std::string loaded = "loaded";
+        bool emptied = false; // our edit deletes every byte
     };
     const std::vector<Case> cases = {
         {"No at Save",
@@ -722,10 +727,27 @@ TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) 
          testsupport::kEndedByHarness,
          ours,
          false},
+        {"empty at Load, then rewritten, No",
+         Change::rewritten,
+         false,
+         {IDNO},
+         testsupport::kEndedByHarness,
+         theirs,
+         true,
+         ""},
+        {"emptied, then rewritten, No",
+         Change::rewritten,
+         false,
+         {IDNO},
+         testsupport::kEndedByHarness,
+         theirs,
+         true,
+         "loaded",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WriteAll(path, "loaded");
+        WriteAll(path, c.loaded);
         CDemoDlg caseDlg;
         afx::ScriptedPrompts script;
         afx::ScopedPromptResponder scoped(script);
@@ -736,7 +758,7 @@ TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) 
         bool modified = false;
         const INT_PTR result = testsupport::RunModal(caseDlg, [&] {
             SendMessage(Item(caseDlg, IDC_LOAD), BM_CLICK, 0, 0);
-            EditInPlace(caseDlg.m_data, ours);
+            EditInPlace(caseDlg.m_data, c.emptied ? "" : ours);
             log->component->simulateEdit();
             switch (c.change) {
             case Change::rewritten:
@@ -767,6 +789,32 @@ TEST_F(FileCommands, AChangeByAnotherProgramIsOverwrittenOnlyWhenTheUserSaysSo) 
         }
         EXPECT_TRUE(script.errors().empty());
         EXPECT_EQ(FolderEntries(), std::vector<std::string>{"data.bin"});
+    }
+}
+
+// A Save of an empty buffer writes no bytes that could tell which buffer it is; the next Save
+// must still know the file it wrote.
+TEST_F(FileCommands, AnEmptyBufferSavedThenEditedSavesAgainWithoutAQuestion) {
+    const std::string path = folder.file("data.bin");
+    for (const std::string& loaded : {std::string(), std::string("loaded")}) {
+        SCOPED_TRACE(loaded.empty() ? "empty at Load" : "emptied after Load");
+        WriteAll(path, loaded);
+        CDemoDlg caseDlg;
+        afx::ScriptedPrompts script;
+        afx::ScopedPromptResponder scoped(script);
+        script.choose(path.c_str());
+        testsupport::RunModal(caseDlg, [&] {
+            SendMessage(Item(caseDlg, IDC_LOAD), BM_CLICK, 0, 0);
+            EditInPlace(caseDlg.m_data, "");
+            log->component->simulateEdit();
+            SendMessage(Item(caseDlg, IDC_SAVE), BM_CLICK, 0, 0);
+            EditInPlace(caseDlg.m_data, "typed");
+            log->component->simulateEdit();
+            SendMessage(Item(caseDlg, IDC_SAVE), BM_CLICK, 0, 0);
+        });
+        EXPECT_EQ(script.records().size(), 1u) << "the Open dialog only";
+        EXPECT_TRUE(script.errors().empty());
+        EXPECT_EQ(ReadAll(path), "typed");
     }
 }
 
