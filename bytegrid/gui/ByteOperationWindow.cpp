@@ -169,8 +169,18 @@ void ByteOperationWindow::apply() {
     showMessage(QStringLiteral("Working..."));
     // In place, on a worker while the progress window is served; the document keeps the step.
     const Expected<ByteRange> done =
-        m_document.transform(range->begin, range->size(), operation,
-                             [this, range](auto& job) { (void)run(range->size(), job); });
+        m_document.transform(range->begin, range->size(), operation, [this, range](auto& job) {
+            // The grid paints the bytes once they are done, not while the worker changes them.
+            const QPointer<QWidget> grid = m_grid;
+            const bool updates = grid && grid->updatesEnabled();
+            if (grid) {
+                grid->setUpdatesEnabled(false);
+            }
+            (void)run(range->size(), job);
+            if (grid) {
+                grid->setUpdatesEnabled(updates);
+            }
+        });
     if (!done) {
         if (done.error().message == Document::kStopped) {
             showMessage(QStringLiteral("Stopped: nothing was changed."));

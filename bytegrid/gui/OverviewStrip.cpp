@@ -1,5 +1,6 @@
 #include "bytegrid/gui/OverviewStrip.h"
 
+#include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/Contrast.h"
 #include "bytegrid/gui/ToolWindow.h"
 
@@ -287,24 +288,20 @@ void OverviewStrip::keyPressEvent(QKeyEvent* event) {
 
 void OverviewStrip::moveMarker(std::size_t block) {
     m_marker = block;
-    update();
     afterChange();
+    // Qt's bridge sends a changed description in a form Orca cannot speak: say it instead.
+    Announce(markerText());
 }
 
 void OverviewStrip::afterChange() {
     const std::size_t count = m_work.blocks().blockCount();
     m_marker = count == 0 ? 0 : std::min(m_marker, count - 1);
     update();
-    const QString spoken = markerText();
-    if (spoken != m_spoken) {
-        m_spoken = spoken;
-        if (QAccessible::isActive()) {
-            QAccessibleEvent description(this, QAccessible::DescriptionChanged);
-            QAccessible::updateAccessibility(&description);
-            QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker + 1));
-            QAccessible::updateAccessibility(&value);
-        }
+    if (m_marker != m_told && QAccessible::isActive()) {
+        QAccessibleValueChangeEvent value(this, static_cast<qulonglong>(m_marker + 1));
+        QAccessible::updateAccessibility(&value);
     }
+    m_told = m_marker;
 }
 
 void OverviewStrip::focusInEvent(QFocusEvent* event) {

@@ -3,7 +3,8 @@
 // with the rows the grid shows framed. A click moves the grid there. Reached from the grid by a
 // key, it moves a marker by block (Up, Down), by a tenth (Page Up, Page Down) and to either end
 // (Home, End); Enter moves the grid to the marker's block and Escape goes back to the grid. A
-// screen reader hears the block under the marker: its offsets, entropy and kind.
+// screen reader hears the block under the marker (its offsets, entropy and kind) as the strip's
+// description, and each block the marker moves to as an announcement.
 #pragma once
 
 #include "bytegrid/core/ByteRange.h"
@@ -62,7 +63,7 @@ private:
     std::function<void()> m_back;
     ByteRange m_visible;
     std::size_t m_marker = 0;
-    QString m_spoken;
+    std::size_t m_told = 0; // the marker a screen reader last heard of
 };
 
 } // namespace bytegrid

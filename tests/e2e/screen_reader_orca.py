@@ -18,7 +18,7 @@ program, artifacts, work = sys.argv[1:4]
 log = os.path.join(work, "orca-debug.log")
 sample = os.path.join(work, "sample.bin")
 with open(sample, "wb") as f:
-    f.write(b"MZ\x90\x00hello, hello, hello\n")
+    f.write(b"MZ\x90\x00hello, hello, hello\n" + bytes(8192))  # three blocks in the overview
 failures = []
 started = []  # processes of this test, ended in reverse order
 
@@ -221,8 +221,11 @@ try:
     step("the overview strip")
     keys("ctrl+shift+w")
     expect(lambda s: s.startswith("Overview of the whole buffer"), 20, "the strip's name")
-    expect(lambda s: "Block 1 of 1: offsets 00000000 to 00000017, entropy" in s, 20,
+    expect(lambda s: "Block 1 of 3: offsets 00000000 to 00000FFF" in s, 20,
            "the block under the strip's marker")
+    keys("Down")
+    expect("Block 2 of 3: offsets 00001000 to 00001FFF, entropy 0.00 bits per byte, zeros", 20,
+           what="the block the marker moved to")
     keys("Escape")
     expect(lambda s: s.startswith("Byte grid"), 20, "the grid after the strip")
 

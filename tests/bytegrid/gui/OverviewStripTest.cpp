@@ -4,6 +4,7 @@
 #include "bytegrid/gui/GridView.h"
 
 #include "bytegrid/GridTestData.h"
+#include "bytegrid/gui/Announcer.h"
 #include "bytegrid/gui/Contrast.h"
 
 #include <QAccessible>
@@ -137,6 +138,8 @@ TEST_F(OverviewStripTest, KeysMoveTheMarkerAndEnterMovesTheGrid) {
               "Block 1 of 2048: offsets 00000000 to 00000FFF, entropy 0.00 bits per byte, zeros");
     QTest::keyClick(&strip, Qt::Key_End);
     EXPECT_EQ(strip.marker(), 2047u);
+    EXPECT_EQ(LastAnnounced(), strip.textOf(2047)) << "each move is said";
+    EXPECT_TRUE(LastAnnounced().startsWith("Block 2048 of 2048: offsets 007FF000 to 007FFFFF"));
     QTest::keyClick(&strip, Qt::Key_Home);
     QTest::keyClick(&strip, Qt::Key_PageDown);
     QTest::keyClick(&strip, Qt::Key_PageDown);
