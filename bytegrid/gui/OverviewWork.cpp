@@ -16,6 +16,10 @@ using Clock = std::chrono::steady_clock;
 // While a LongWork runs, how often to look whether it is over.
 constexpr std::chrono::milliseconds kLongWorkPoll{50};
 
+// A new buffer's first frame, and what the user does first with it, come before the strip's
+// work: a slice started at once would hold the frame back by its length.
+constexpr std::chrono::milliseconds kAfterAttach{100};
+
 bool isInput(QEvent::Type type) {
     switch (type) {
     case QEvent::KeyPress:
@@ -53,7 +57,7 @@ void OverviewWork::sync() {
     m_generation = generation;
     m_blocks.reset(length);
     m_eager = true;
-    m_next.start(0);
+    m_next.start(kAfterAttach);
     emit changed();
 }
 
