@@ -133,24 +133,31 @@ struct Figures {
 
 // One full run for the gaps and its length, then runs stopped at a third, two thirds and nine
 // tenths of that length. run(watch) does the operation once, reporting through watch.beat();
-// undo puts things back after a run that ended before its Stop.
-Figures measure(Watch& watch, const std::function<void()>& run, const std::function<void()>& undo) {
+// undo puts things back after a run that changed them: one that ended before its Stop, or one
+// whose Stop came after its last report (Replace All's splice reports nothing).
+Figures measure(Watch& watch, const std::function<void()>& run, const std::function<void()>& undo,
+                const std::function<void()>& prepare = {}) {
     Figures figures;
+    if (prepare) {
+        prepare();
+    }
     watch.start(0);
     run();
     figures.longestGap = watch.end().first;
     figures.duration = watch.elapsed();
     undo();
     for (const double part : {0.33, 0.67, 0.9}) {
+        if (prepare) {
+            prepare();
+        }
         watch.start(figures.duration * part);
         run();
         const auto [gap, stopped] = watch.end();
         figures.longestGap = std::max(figures.longestGap, gap);
         if (stopped >= 0) {
             figures.slowestStop = std::max(figures.slowestStop, stopped);
-        } else {
-            undo();
         }
+        undo(); // a Stop pressed past the last report may find the work done all the same
     }
     return figures;
 }
@@ -236,15 +243,17 @@ int main(int argc, char** argv) {
         const Figures load = measure(
             watch,
             [&] {
-                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-                (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-                ::close(fd);
                 prompts.choose(path.c_str());
                 prompts.watch = &watch;
                 SendMessage(GetDlgItem(dlg.m_hWnd, IDC_LOAD), BM_CLICK, 0, 0);
                 prompts.watch = nullptr;
             },
-            [] {});
+            [] {},
+            [&] { // the file out of the page cache, before the clock starts
+                const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+                (void)::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+                ::close(fd);
+            });
         check(loaded(), "the Load did not load the file");
         const Figures save = measure(
             watch,
@@ -264,7 +273,11 @@ int main(int argc, char** argv) {
         const std::vector<std::byte> with = {std::byte{1}, std::byte{2}, std::byte{3}};
         const Figures replace = measure(
             watch, [&] { (void)search.replaceAll(pattern, with, progress); },
-            [&] { check(grid->session().undo() && loaded(), "Replace All was not undone"); });
+            [&] {
+                if (!loaded()) {
+                    check(grid->session().undo() && loaded(), "Replace All was not undone");
+                }
+            });
         const Figures checksums = measure(
             watch,
             [&] {
