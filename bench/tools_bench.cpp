@@ -196,12 +196,28 @@ int main(int argc, char** argv) {
     bool made = true;
     const double ourXor =
         bench::seconds([&] { made = made && document.transform(0, size, xorOp).hasValue(); });
+    // The plain loops work a 64-bit word at a time, as plain C written for speed would: the key
+    // repeats every 24 bytes, three words; a byte at a time would be a limit far easier than
+    // the work.
     const unsigned char key[3] = {0x5A, 0xA5, 0x3C};
     const double plainXor = bench::seconds([&] {
-        unsigned j = 0;
-        for (std::uint64_t i = 0; i < size; ++i) {
-            data[i] ^= key[j];
-            j = j == 2 ? 0 : j + 1;
+        std::uint64_t wide[3];
+        unsigned char repeated[24];
+        for (unsigned k = 0; k < 24; ++k) {
+            repeated[k] = key[k % 3];
+        }
+        std::memcpy(wide, repeated, sizeof wide);
+        std::uint64_t i = 0;
+        for (; i + 24 <= size; i += 24) {
+            std::uint64_t w[3];
+            std::memcpy(w, data + i, 24);
+            w[0] ^= wide[0];
+            w[1] ^= wide[1];
+            w[2] ^= wide[2];
+            std::memcpy(data + i, w, 24);
+        }
+        for (; i < size; ++i) {
+            data[i] ^= key[i % 3];
         }
     });
     const bool xorAgrees = crc32_z(0, data, size) == before;
@@ -211,7 +227,15 @@ int main(int argc, char** argv) {
     });
     const double operationMiB = peakMiB();
     const double plainSwap = bench::seconds([&] {
-        for (std::uint64_t i = 0; i + 4 <= size; i += 4) {
+        std::uint64_t i = 0;
+        for (; i + 8 <= size; i += 8) { // two units a word: reversed whole, then halves swapped
+            std::uint64_t v = 0;
+            std::memcpy(&v, data + i, 8);
+            v = __builtin_bswap64(v);
+            v = v >> 32 | v << 32;
+            std::memcpy(data + i, &v, 8);
+        }
+        for (; i + 4 <= size; i += 4) {
             std::uint32_t v = 0;
             std::memcpy(&v, data + i, 4);
             v = __builtin_bswap32(v);
