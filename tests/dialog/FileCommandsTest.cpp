@@ -50,7 +50,9 @@ void EditInPlace(COleSafeArray& data, const std::string& bytes) {
     ASSERT_EQ(SafeArrayRedim(data.parray, &bound), S_OK);
     void* p = nullptr;
     data.AccessData(&p);
-    std::memcpy(p, bytes.data(), bytes.size());
+    if (!bytes.empty()) { // an empty array's data may be null, which memcpy must not be given
+        std::memcpy(p, bytes.data(), bytes.size());
+    }
     data.UnaccessData();
 }
 
