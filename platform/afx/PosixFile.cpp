@@ -1,5 +1,7 @@
 #include "platform/afx/PosixFile.h"
 
+#include "platform/ole/WorkAside.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -183,64 +185,6 @@ private:
 
     std::unique_ptr<std::atomic<std::uint64_t>[]> m_runs;
     unsigned m_count;
-};
-
-// The thread of CloseInBackground. Never destroyed: a descriptor may be handed over from a
-// destructor at exit; those still queued then close with the process.
-class Closer {
-public:
-    static Closer& instance() {
-        static Closer* const closer = std::make_unique<Closer>().release();
-        return *closer;
-    }
-    Closer() = default;
-    Closer(const Closer&) = delete;
-    Closer& operator=(const Closer&) = delete;
-    ~Closer() = default;
-
-    void close(UniqueFd fd) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (started()) {
-                m_fds.push_back(fd.release());
-                m_wake.notify_one();
-                return;
-            }
-        }
-        fd.reset();
-    }
-
-private:
-    // Under m_mutex.
-    bool started() {
-        if (!m_started && !m_failed) {
-            try {
-                std::thread([this] { loop(); }).detach();
-                m_started = true;
-            } catch (const std::system_error&) {
-                m_failed = true;
-            }
-        }
-        return m_started;
-    }
-
-    void loop() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_fds.empty(); });
-            const int fd = m_fds.front();
-            m_fds.pop_front();
-            lock.unlock();
-            ::close(fd);
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<int> m_fds;
-    bool m_started = false;
-    bool m_failed = false;
 };
 
 // While it lives, a SIGPIPE raised by this thread's writes stays pending instead of ending the
@@ -559,7 +503,7 @@ void LockWithoutWaiting(int fd, int operation, const CString& name) {
 
 void CloseInBackground(UniqueFd fd) {
     if (fd)
-        Closer::instance().close(std::move(fd));
+        ole::runAside([raw = fd.release()] { ::close(raw); });
 }
 
 void SyncFile(int fd, const CString& name) {

@@ -1,19 +1,14 @@
 #include "platform/ole/ArrayStorage.h"
 
+#include "platform/ole/WorkAside.h"
+
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
-#include <utility>
 
 namespace ole::detail {
 
@@ -105,67 +100,16 @@ void* remap(void* address, std::size_t length, std::size_t newLength) {
 
 // Unmapping a large block costs 7-9 ms per GiB (the huge pages going back), which a Load pays
 // for the buffer it replaces just before the new bytes can be shown. Nothing refers to a released
-// block any more, so one thread of the process's own unmaps the large ones off the caller's
-// clock; where that thread cannot be had, the caller unmaps as before.
-class Unmapper {
-public:
-    static constexpr std::size_t kFrom = std::size_t{64} << 20;
+// block any more, so the large ones are unmapped aside, off the caller's clock.
+constexpr std::size_t kUnmappedAsideFrom = std::size_t{64} << 20;
 
-    // Never destroyed: a block may be released by another object's destructor at exit, after any
-    // destructor of this one would have run. Blocks still queued then go with the process.
-    static Unmapper& instance() {
-        static Unmapper* const unmapper = std::make_unique<Unmapper>().release();
-        return *unmapper;
-    }
-    Unmapper() = default;
-    Unmapper(const Unmapper&) = delete;
-    Unmapper& operator=(const Unmapper&) = delete;
-    ~Unmapper() = default;
-
-    void unmap(void* address, std::size_t length) {
-        if (length >= kFrom) {
-            const std::lock_guard lock(m_mutex);
-            if (started()) {
-                m_blocks.emplace_back(address, length);
-                m_wake.notify_one();
-                return;
-            }
-        }
+void unmap(void* address, std::size_t length) {
+    if (length >= kUnmappedAsideFrom) {
+        runAside([address, length] { ::munmap(address, length); });
+    } else {
         ::munmap(address, length);
     }
-
-private:
-    // Under m_mutex.
-    bool started() {
-        if (!m_started && !m_failed) {
-            try {
-                std::thread([this] { loop(); }).detach();
-                m_started = true;
-            } catch (const std::system_error&) {
-                m_failed = true;
-            }
-        }
-        return m_started;
-    }
-
-    void loop() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            m_wake.wait(lock, [this] { return !m_blocks.empty(); });
-            const auto [address, length] = m_blocks.front();
-            m_blocks.pop_front();
-            lock.unlock();
-            ::munmap(address, length);
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::pair<void*, std::size_t>> m_blocks;
-    bool m_started = false;
-    bool m_failed = false;
-};
+}
 
 } // namespace
 
@@ -175,7 +119,7 @@ ArrayStorage::~ArrayStorage() {
 
 void ArrayStorage::release() {
     if (m_mappedLength != 0) {
-        Unmapper::instance().unmap(m_data, m_mappedLength);
+        unmap(m_data, m_mappedLength);
     } else {
         std::free(m_data);
     }
