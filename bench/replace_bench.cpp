@@ -62,15 +62,36 @@ void resetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// A thread's list of places: fresh memory in every run, as the program's is, reserved for as
+// many places as the thread's slice could hold, advised for huge pages and touched only as far
+// as it is written (as fast as plain C gets fresh memory).
+struct Notes {
+    std::uint32_t* data = nullptr;
+    std::size_t size = 0;
+    std::size_t reserved = 0;
+    explicit Notes(std::uint64_t most) : reserved(static_cast<std::size_t>(most) * 4 + 4) {
+        void* p = ::mmap(nullptr, reserved, PROT_READ | PROT_WRITE,
+                         MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (p == MAP_FAILED) {
+            fail("mmap");
+        }
+        ::madvise(p, reserved, MADV_HUGEPAGE);
+        data = static_cast<std::uint32_t*>(p);
+    }
+    ~Notes() { ::munmap(data, reserved); }
+    Notes(const Notes&) = delete;
+    Notes& operator=(const Notes&) = delete;
+};
+
 // Every place of the pattern, found with memchr for its first byte on one thread per core, each
-// thread noting its own into room reserved for them (as plain C would size it from a count).
+// thread noting its own into its list.
 std::uint64_t scanPerCore(const unsigned char* bytes, std::uint64_t length,
-                          std::vector<std::vector<std::uint32_t>>& places) {
+                          std::vector<std::unique_ptr<Notes>>& places) {
     const unsigned threads = static_cast<unsigned>(places.size());
     std::atomic<std::uint64_t> count{0};
     onEachThread(threads, [&](unsigned i) {
-        std::vector<std::uint32_t>& mine = places[i];
-        mine.clear();
+        Notes& mine = *places[i];
+        mine.size = 0;
         const std::uint64_t end = length * (i + 1) / threads; // of the starts
         std::uint64_t at = length * i / threads;
         while (at < end) {
@@ -81,13 +102,13 @@ std::uint64_t scanPerCore(const unsigned char* bytes, std::uint64_t length,
             const auto found =
                 static_cast<std::uint64_t>(static_cast<const unsigned char*>(hit) - bytes);
             if (found + 1 < length && bytes[found + 1] == kPattern[1]) {
-                mine.push_back(static_cast<std::uint32_t>(found));
+                mine.data[mine.size++] = static_cast<std::uint32_t>(found);
                 at = found + 2;
             } else {
                 at = found + 1;
             }
         }
-        count.fetch_add(mine.size());
+        count.fetch_add(mine.size);
     });
     return count.load();
 }
@@ -209,7 +230,6 @@ void run(std::uint64_t length, std::uint64_t count, int repetitions) {
     bytegrid::EditSession session(document, std::make_shared<bytegrid::Layout>());
     bytegrid::SearchSession search(session);
     const std::vector<std::byte> find = {std::byte{0xAB}, std::byte{0xCD}};
-    std::vector<std::vector<std::uint32_t>> places(threads);
     Scratch saved;
     const std::string where = countText(count) + " in " + std::to_string(length / kGiB) + " GiB";
 
@@ -254,6 +274,10 @@ void run(std::uint64_t length, std::uint64_t count, int repetitions) {
                 }
             };
             std::uint64_t found = 0;
+            std::vector<std::unique_ptr<Notes>> places;
+            for (unsigned t = 0; t < threads; ++t) {
+                places.push_back(std::make_unique<Notes>(length / threads / 2 + 1));
+            }
             bestLimit = std::min(
                 bestLimit, seconds([&] {
                     found = scanPerCore(buffer.data(), length, places);
