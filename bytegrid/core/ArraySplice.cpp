@@ -219,16 +219,36 @@ Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset, std::uint64_t
 
 namespace {
 
+// Moves n bytes down to a lower address. A gap of a kilobyte or more goes by the processor's
+// string move: memmove takes that only from a few kilobytes on, and below that its vector loop
+// costs a shrink at a million places about a quarter more. (Upwards the string move is slower
+// than the blocks of moveUp.)
+void moveDown(std::byte* to, const std::byte* from, std::size_t n) {
+#if defined(__x86_64__)
+    if (n >= 1024) {
+        asm volatile("rep movsb" : "+D"(to), "+S"(from), "+c"(n) : : "memory");
+        return;
+    }
+#endif
+    std::memmove(to, from, n);
+}
+
 // Moves n bytes up to a higher address, from the end down. memmove copies each short piece
 // upwards, and against a pass that goes down through the buffer that costs about twice as much.
+// The processor reads ahead downwards less well than upwards: asked for the bytes a few pages
+// below, a grow at a hundred thousand places or more takes a fifth less.
 void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
     constexpr std::size_t kBlock = 64;
+    constexpr std::uintptr_t kAhead = 4096;
     if (to < from) {
         std::memmove(to, from, n);
         return;
     }
     while (n >= kBlock) {
         n -= kBlock;
+        // Only a hint, which never faults: the address may lie before the buffer.
+        __builtin_prefetch(
+            reinterpret_cast<const void*>(reinterpret_cast<std::uintptr_t>(from + n) - kAhead));
         std::byte block[kBlock]; // read whole before written: the two may overlap
         std::memcpy(block, from + n, kBlock);
         std::memcpy(to + n, block, kBlock);
@@ -308,7 +328,7 @@ void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
         const std::uint64_t until = i + 1 < s.k1 ? c.places.at(i + 1) : s.end;
         const std::uint64_t split = std::clamp(s.savedBegin, from, until);
         if (split > from && to != from) {
-            std::memmove(data + to, data + from, static_cast<std::size_t>(split - from));
+            moveDown(data + to, data + from, static_cast<std::size_t>(split - from));
         }
         if (until > split) {
             std::memcpy(data + to + (split - from), s.saved + (split - s.savedBegin),
@@ -501,12 +521,14 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
     const std::uint64_t length = lengthOf(array);
     const std::uint64_t p = removed.size();
     const std::uint64_t q = inserted.size();
-    // The first place not apart from the one before it; before it the places rise, so the
-    // first one outside the buffer is found by halving.
+    // The first place not apart from the one before it, unless the gap their maker vouches for
+    // is enough; before it the places rise, so the first one outside the buffer is found by
+    // halving.
     const std::span<const std::uint32_t> first = places.first;
     const std::int64_t least = static_cast<std::int64_t>(p) - places.drift;
+    const bool vouched = places.gap != 0 && static_cast<std::int64_t>(places.gap) >= least;
     std::size_t bad = count;
-    for (std::size_t i = 1; i < count; ++i) {
+    for (std::size_t i = 1; i < count && !vouched; ++i) {
         if (static_cast<std::int64_t>(first[i]) - static_cast<std::int64_t>(first[i - 1]) < least) {
             bad = i;
             break;
@@ -564,8 +586,10 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
             // The array kept its old length: the same change the other way puts it back.
             const DataAccess access(array);
             if (std::byte* data = access.data()) {
-                const Places after{places.first, places.drift + static_cast<std::int64_t>(q) -
-                                                     static_cast<std::int64_t>(p)};
+                const Places after{places.first,
+                                   places.drift + static_cast<std::int64_t>(q) -
+                                       static_cast<std::int64_t>(p),
+                                   places.gap};
                 moveEach(data, Change{after, count, q, removed, newLength, length}, 1);
             }
             return shrunk;

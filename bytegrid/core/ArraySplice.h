@@ -46,6 +46,9 @@ struct Done {};
 struct Places {
     std::span<const std::uint32_t> first;
     std::int64_t drift = 0;
+    // How far apart neighbours of first are known to be (0: not known): far enough for the
+    // change, they are not checked one by one.
+    std::uint64_t gap = 0;
     [[nodiscard]] std::uint64_t at(std::size_t i) const {
         return first[i] + static_cast<std::uint64_t>(drift) * i;
     }

@@ -739,7 +739,7 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
     // The second pass puts each block's share where the counts put it: copied from its list, or
     // found again. Not zeroed: the workers touch its pages first, each its own share (bad_alloc
     // goes to the caller).
-    auto places = std::make_unique_for_overwrite<std::uint32_t[]>(static_cast<std::size_t>(total));
+    PlaceMemory places = placeMemory(static_cast<std::size_t>(total));
     readBefore = read.exchange(0);
     {
         std::uint32_t* out = places.get();
@@ -772,7 +772,8 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
         result.stopped = true;
         return result;
     }
-    result.places = PlaceList(std::move(places), static_cast<std::size_t>(total));
+    // Each match is looked for from the end of the one before: none overlap.
+    result.places = PlaceList(std::move(places), static_cast<std::size_t>(total), length);
     return result;
 }
 

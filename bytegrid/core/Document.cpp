@@ -354,7 +354,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
     if (offsets.empty()) {
         return Error{"there is nothing to replace"};
     }
-    const Places places{offsets.span(), 0};
+    const Places places{offsets.span(), 0, offsets.gap()};
     const EditHistory::StateId before = m_history.state();
     const EditHistory::Extent change{offsets[0], removed.size(), inserted.size(), offsets, 0};
     if (EditHistory::costOf(removed.size(), inserted.size(), offsets.size()) > historyBudget()) {
@@ -428,7 +428,7 @@ Expected<ByteRange> Document::apply(const EditStep& step, bool reverse) {
     if (!step.places.empty()) {
         const EditHistory::Extent change =
             reverse ? EditHistory::revertedBy(step) : EditHistory::madeBy(step);
-        const Places places{change.places.span(), change.drift};
+        const Places places{change.places.span(), change.drift, change.places.gap()};
         Expected<Done> done = spliceEach(a, places, now, then);
         if (!done) {
             return done.error();

@@ -169,6 +169,13 @@ TEST(InPlaceSearch, EachMatchInTurnWithoutOverlapsAcrossSeamsAndDenseBlocks) {
             EXPECT_EQ(
                 std::vector<std::uint64_t>(all.places.span().begin(), all.places.span().end()),
                 expected);
+            // The gap the list vouches for, which spares the change checking each place.
+            EXPECT_EQ(all.places.gap(), c.pattern.size());
+            EXPECT_EQ(std::adjacent_find(all.places.span().begin(), all.places.span().end(),
+                                         [&](std::uint32_t a, std::uint32_t b) {
+                                             return b - a < c.pattern.size();
+                                         }),
+                      all.places.span().end());
             const MatchPlaces capped = placeEach(c.bytes, c.pattern, expected.size() - 1);
             EXPECT_TRUE(capped.tooMany);
             EXPECT_TRUE(capped.places.empty()) << "nothing noted past the cap";

@@ -105,6 +105,7 @@ TEST(SpliceEach, PlacesThatOverlapOrRunPastTheEndAreRefusedBeforeAnythingMoves) 
         std::vector<std::uint32_t> places;
         std::int64_t drift;
         const char* error;
+        std::uint64_t gap = 0; // vouched for by the places' maker
     };
     // Two bytes removed at each place of a 10-byte buffer.
     const std::vector<Case> cases = {
@@ -121,6 +122,21 @@ TEST(SpliceEach, PlacesThatOverlapOrRunPastTheEndAreRefusedBeforeAnythingMoves) 
          {9, 9},
          0,
          "cannot change 2 bytes at offset 0x9: the buffer holds 10"},
+        {"overlapping, vouched apart by less than the change needs",
+         {0, 1, 6},
+         0,
+         "cannot change 2 bytes at offset 0x1: the buffer holds 10",
+         1},
+        {"apart only before the drift, vouched apart before it",
+         {0, 3, 6},
+         -2,
+         "cannot change 2 bytes at offset 0x1: the buffer holds 10",
+         3},
+        {"vouched apart, running past the end",
+         {0, 4, 9},
+         0,
+         "cannot change 2 bytes at offset 0x9: the buffer holds 10",
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -129,7 +145,7 @@ TEST(SpliceEach, PlacesThatOverlapOrRunPastTheEndAreRefusedBeforeAnythingMoves) 
         const std::vector<std::byte> removed(2);
         const std::vector<std::byte> inserted(3, std::byte{0x41});
         const Expected<Done> done =
-            spliceEach(buffer.variant.parray, Places{c.places, c.drift}, removed, inserted);
+            spliceEach(buffer.variant.parray, Places{c.places, c.drift, c.gap}, removed, inserted);
         ASSERT_FALSE(done);
         EXPECT_EQ(done.error().message, c.error);
         EXPECT_EQ(contentOf(buffer), (std::vector<unsigned char>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
