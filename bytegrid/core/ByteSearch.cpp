@@ -119,6 +119,92 @@ findPairAvx2(const std::byte* bytes, std::size_t starts, std::byte first, std::b
 }
 #endif
 
+// Up to most matches of a two-byte pattern among the starts [0, starts) of bytes, each looked
+// for from the end of the one before, noted in out; resume is where the next call goes on. A
+// Replace All of millions of matches finds about one per hundred bytes: a call per match spent a
+// third more than the scan itself.
+struct PairRun {
+    std::size_t found = 0;
+    std::size_t resume = 0;
+};
+
+PairRun findPairsSse(const std::byte* bytes, std::size_t starts, std::byte first, std::byte second,
+                     std::uint32_t* out, std::size_t most) {
+    PairRun run;
+    while (run.found < most && run.resume < starts) {
+        const std::byte* hit = findPairSse(bytes + run.resume, starts - run.resume, first, second);
+        if (hit == nullptr) {
+            run.resume = starts;
+            break;
+        }
+        const auto at = static_cast<std::size_t>(hit - bytes);
+        out[run.found++] = static_cast<std::uint32_t>(at);
+        run.resume = at + 2;
+    }
+    return run;
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) PairRun findPairsAvx2(const std::byte* bytes, std::size_t starts,
+                                                      std::byte first, std::byte second,
+                                                      std::uint32_t* out, std::size_t most) {
+    PairRun run; // resume: no match starts before it
+    const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i seconds = _mm256_set1_epi8(static_cast<char>(second));
+    std::size_t i = 0;
+    for (; i + 64 <= starts; i += 64) {
+        const auto* here = reinterpret_cast<const __m256i*>(bytes + i);
+        const auto* next = reinterpret_cast<const __m256i*>(bytes + i + 1);
+        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here), firsts),
+                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next), seconds));
+        const __m256i high =
+            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here + 1), firsts),
+                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next + 1), seconds));
+        const __m256i any = _mm256_or_si256(low, high);
+        if (_mm256_testz_si256(any, any)) {
+            continue;
+        }
+        std::uint64_t both =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+            (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+        while (both != 0) {
+            const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(both));
+            both &= both - 1;
+            if (at >= run.resume) { // else inside the match before
+                out[run.found++] = static_cast<std::uint32_t>(at);
+                run.resume = at + 2;
+                if (run.found == most) {
+                    return run;
+                }
+            }
+        }
+    }
+    // Fewer than 64 starts are left.
+    i = std::max(i, run.resume);
+    if (i < starts) {
+        const PairRun rest =
+            findPairsSse(bytes + i, starts - i, first, second, out + run.found, most - run.found);
+        for (std::size_t k = 0; k < rest.found; ++k) {
+            out[run.found + k] += static_cast<std::uint32_t>(i);
+        }
+        run.found += rest.found;
+        run.resume = i + rest.resume;
+    }
+    return run;
+}
+#endif
+
+PairRun findPairs(const std::byte* bytes, std::size_t starts, std::byte first, std::byte second,
+                  std::uint32_t* out, std::size_t most) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        return findPairsAvx2(bytes, starts, first, second, out, most);
+    }
+#endif
+    return findPairsSse(bytes, starts, first, second, out, most);
+}
+
 const std::byte* findPair(const std::byte* bytes, std::size_t starts, std::byte first,
                           std::byte second) {
 #if defined(__x86_64__)
@@ -633,10 +719,9 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
             [&](std::uint64_t i) {
                 BlockCount& block = counts[static_cast<std::size_t>(i)];
                 std::uint64_t at = blocks->first(i);
-                while (const std::optional<std::uint64_t> match =
-                           firstMatch(bytes, pattern, at, blocks->last(i))) {
+                const auto note = [&](std::uint64_t match) {
                     if (block.count < BlockCount::kKept) {
-                        block.kept[block.count] = *match;
+                        block.kept[block.count] = match;
                     }
                     if (block.listed &&
                         block.list.size == block.list.chunks.size() * BlockCount::List::kChunk) {
@@ -660,10 +745,32 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                         const std::size_t k = block.list.size++;
                         block.list
                             .chunks[k / BlockCount::List::kChunk][k % BlockCount::List::kChunk] =
-                            static_cast<std::uint32_t>(*match);
+                            static_cast<std::uint32_t>(match);
                     }
                     ++block.count;
-                    at = *match + length;
+                    at = match + length;
+                };
+                if (length == 2) {
+                    constexpr std::size_t kBatch = 256;
+                    std::uint32_t found[kBatch];
+                    std::uint64_t from = at;
+                    while (from < blocks->last(i)) {
+                        const PairRun run = findPairs(
+                            bytes.data() + from, static_cast<std::size_t>(blocks->last(i) - from),
+                            pattern[0], pattern[1], found, kBatch);
+                        for (std::size_t k = 0; k < run.found; ++k) {
+                            note(from + found[k]);
+                        }
+                        if (run.found < kBatch) {
+                            break;
+                        }
+                        from += run.resume;
+                    }
+                } else {
+                    while (const std::optional<std::uint64_t> match =
+                               firstMatch(bytes, pattern, at, blocks->last(i))) {
+                        note(*match);
+                    }
                 }
                 block.lastEnd = at;
                 read.fetch_add(bytesOf(i));

@@ -206,6 +206,13 @@ TEST(InPlaceSearch, TwoBytePatternsAgreeWithAPlainScanAtEveryEdge) {
             return true;
         });
         ASSERT_EQ(heard, expected) << "length " << bytes.size() << " from " << from;
+        if (from == 0 && until == kWholeBuffer) {
+            const MatchPlaces places = placeEach(bytes, pattern, UINT64_MAX);
+            ASSERT_EQ(std::vector<std::uint64_t>(places.places.span().begin(),
+                                                 places.places.span().end()),
+                      expected)
+                << "placeEach, length " << bytes.size();
+        }
     };
     std::mt19937 random(11);
     for (std::uint64_t length = 0; length <= 40; ++length) {
@@ -239,6 +246,15 @@ TEST(InPlaceSearch, TwoBytePatternsAgreeWithAPlainScanAtEveryEdge) {
     plant(bytes.size() - 2);
     for (const std::uint64_t from : {std::uint64_t{0}, kSearchBlockBytes - 1, kSearchBlockBytes}) {
         check(bytes, pair, from, kWholeBuffer);
+    }
+    // Crowded: matches in every 64 starts and more in a block than are noted at a time, each
+    // one from the end of the one before where the pattern overlaps itself.
+    Bytes crowded(3 * kSearchBlockBytes + 5);
+    for (std::size_t i = 0; i < crowded.size(); ++i) {
+        crowded[i] = static_cast<std::byte>(i % 7 < 5 ? 'b' : 'a' + random() % 2);
+    }
+    for (const Bytes& pattern : {bytesOf({'b', 'b'}), bytesOf({'a', 'b'})}) {
+        check(crowded, pattern, 0, kWholeBuffer);
     }
 }
 
