@@ -340,7 +340,9 @@ int main(int argc, char** argv) {
     const auto loadLimitRun = [&](bool cold) {
         const long before = compactStalls();
         double& limit = cold ? coldLoadBest : loadBest;
-        limit = std::min(limit, loadLimit(path, size, threads));
+        const double t = loadLimit(path, size, threads);
+        std::fprintf(stderr, "Load limit%s: %.3f s\n", cold ? " (cold)" : "", t);
+        limit = std::min(limit, t);
         limitStalls += compactStalls() - before;
     };
     const auto findLimitRun = [&] {

@@ -200,7 +200,12 @@ int main(int argc, char** argv) {
     // repeats every 24 bytes, three words; a byte at a time would be a limit far easier than
     // the work.
     const unsigned char key[3] = {0x5A, 0xA5, 0x3C};
+    // Each loop takes the buffer's address and size into locals first: its stores through an
+    // unsigned char pointer may alias anything, so the captured ones would be read again for
+    // every word, which no plain C written for speed does.
     const double plainXor = bench::seconds([&] {
+        unsigned char* const bytesAt = buffer.data();
+        const std::uint64_t length = mib << 20;
         std::uint64_t wide[3];
         unsigned char repeated[24];
         for (unsigned k = 0; k < 24; ++k) {
@@ -208,16 +213,16 @@ int main(int argc, char** argv) {
         }
         std::memcpy(wide, repeated, sizeof wide);
         std::uint64_t i = 0;
-        for (; i + 24 <= size; i += 24) {
+        for (; i + 24 <= length; i += 24) {
             std::uint64_t w[3];
-            std::memcpy(w, data + i, 24);
+            std::memcpy(w, bytesAt + i, 24);
             w[0] ^= wide[0];
             w[1] ^= wide[1];
             w[2] ^= wide[2];
-            std::memcpy(data + i, w, 24);
+            std::memcpy(bytesAt + i, w, 24);
         }
-        for (; i < size; ++i) {
-            data[i] ^= key[i % 3];
+        for (; i < length; ++i) {
+            bytesAt[i] ^= key[i % 3];
         }
     });
     const bool xorAgrees = crc32_z(0, data, size) == before;
@@ -227,19 +232,21 @@ int main(int argc, char** argv) {
     });
     const double operationMiB = peakMiB();
     const double plainSwap = bench::seconds([&] {
+        unsigned char* const bytesAt = buffer.data();
+        const std::uint64_t length = mib << 20;
         std::uint64_t i = 0;
-        for (; i + 8 <= size; i += 8) { // two units a word: reversed whole, then halves swapped
+        for (; i + 8 <= length; i += 8) { // two units a word: reversed whole, then halves swapped
             std::uint64_t v = 0;
-            std::memcpy(&v, data + i, 8);
+            std::memcpy(&v, bytesAt + i, 8);
             v = __builtin_bswap64(v);
             v = v >> 32 | v << 32;
-            std::memcpy(data + i, &v, 8);
+            std::memcpy(bytesAt + i, &v, 8);
         }
-        for (; i + 4 <= size; i += 4) {
+        for (; i + 4 <= length; i += 4) {
             std::uint32_t v = 0;
-            std::memcpy(&v, data + i, 4);
+            std::memcpy(&v, bytesAt + i, 4);
             v = __builtin_bswap32(v);
-            std::memcpy(data + i, &v, 4);
+            std::memcpy(bytesAt + i, &v, 4);
         }
     });
     const bool swapAgrees = crc32_z(0, data, size) == before;

@@ -2,16 +2,9 @@
 // comes before anything would discard them.
 #include "dialog/DemoDlg.h"
 
-#include <chrono>
-
-// Files move in pieces of this size, so that a long transfer shows its progress and can be
-// cancelled between two pieces.
+// Saves move in pieces of this size, so that a long transfer shows its progress and can be
+// cancelled between two pieces; a Load's first piece is this long.
 static const UINT nTransferChunk = 64 * 1024 * 1024;
-
-// A Load's later pieces grow to about this long each at the speed of the earlier ones: the
-// progress still moves several times a second, while a fast file is read in few calls, each of
-// which starts its parallel reads once.
-static const double nLoadStepSeconds = 0.1;
 
 // The buffer's element count is 32-bit: a longer file cannot be held, and a cut count would
 // make Save write a cut file back.
@@ -67,8 +60,11 @@ void CDemoDlg::OnLoadFile() {
         COleSafeArrayAccess access(data);
         CTransferProgress progress("Loading " + strPathName, nLength);
         DWORD nDone = 0;
+        // After the first piece, the rest in one call: a long read moves the progress and can
+        // be cancelled from inside, and every further call would make the parallel readers
+        // start their streams anew, which costs a file that is not in the cache much of its
+        // read-ahead.
         UINT nPiece = nTransferChunk;
-        const auto start = std::chrono::steady_clock::now();
         while (nDone < nElements) {
             UINT nCount = file.Read(access.GetData() + nDone, min(nPiece, nElements - nDone));
             if (nCount == 0) {
@@ -81,10 +77,7 @@ void CDemoDlg::OnLoadFile() {
             nDone += nCount;
             if (!progress.Step(nDone))
                 AfxThrowUserException();
-            const double nSeconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            const double nNext = nDone / max(nSeconds, 1e-6) * nLoadStepSeconds;
-            nPiece = (UINT)min<double>(max<double>(nNext, nTransferChunk), nLargestFile);
+            nPiece = nElements;
         }
     }
 

@@ -235,6 +235,125 @@ void noteKnownChanges(const ByteOperation& operation, std::uint64_t n, ChangedRu
     }
 }
 
+// The units of a 64-bit word swapped, each unit's bytes reversed within it.
+template <ByteOperationKind Kind> std::uint64_t swapWord(std::uint64_t v) {
+    if constexpr (Kind == ByteOperationKind::Swap2) {
+        constexpr std::uint64_t kLow = 0x00FF00FF00FF00FFu;
+        return (v >> 8 & kLow) | (v & kLow) << 8;
+    } else if constexpr (Kind == ByteOperationKind::Swap4) {
+        return std::rotl(__builtin_bswap64(v), 32);
+    } else {
+        return __builtin_bswap64(v);
+    }
+}
+
+// A swap changes a byte exactly where it differs from its mirror in the unit, so what changed
+// is read off the words themselves: new ^ old, where old is swap(new). That spares the copy of
+// the old bytes that the other operations compare against, which costs as much as the swap.
+struct SwapSeen {
+    std::uint64_t anyChanged = 0; // a byte of it is not zero where some byte changed
+    std::uint64_t anyKept = 0;    // a high bit of it is set where some byte kept its value
+};
+
+template <ByteOperationKind Kind> SwapSeen swapWords(std::span<std::byte> words) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u;
+    constexpr std::uint64_t kHighs = 0x8080808080808080u;
+    SwapSeen seen;
+    std::byte* p = words.data();
+    for (std::size_t i = 0; i < words.size(); i += 8) {
+        const std::uint64_t v = wordAt(p + i);
+        const std::uint64_t s = swapWord<Kind>(v);
+        std::memcpy(p + i, &s, sizeof s);
+        const std::uint64_t x = v ^ s;
+        seen.anyChanged |= x;
+        seen.anyKept |= (x - kOnes) & ~x & kHighs;
+    }
+    return seen;
+}
+
+// Past the most runs only the extent grows: its end is the last changed byte, found from the
+// end of the swapped words, so the swap itself needs to look at nothing on the way.
+template <ByteOperationKind Kind>
+void swapNotingTheLast(std::span<std::byte> words, std::uint64_t base, ChangedRuns& changed) {
+    std::byte* p = words.data();
+    for (std::size_t i = 0; i < words.size(); i += 8) {
+        const std::uint64_t s = swapWord<Kind>(wordAt(p + i));
+        std::memcpy(p + i, &s, sizeof s);
+    }
+    for (std::size_t i = words.size(); i >= 8; i -= 8) {
+        const std::uint64_t s = wordAt(p + i - 8);
+        const std::uint64_t x = s ^ swapWord<Kind>(s);
+        if (x != 0) {
+            const int bit = kLittle ? 63 - std::countl_zero(x) : std::countr_zero(x);
+            const std::uint64_t last = base + i - 8 + static_cast<std::uint64_t>(bit / 8);
+            changed.add(last, last + 1);
+            return;
+        }
+    }
+}
+
+template <ByteOperationKind Kind>
+void swapNotingRuns(std::span<std::byte> words, std::uint64_t base, ChangedRuns& changed,
+                    std::vector<std::byte>& scratch) {
+    const SwapSeen seen = swapWords<Kind>(words);
+    if (seen.anyChanged == 0) {
+        return;
+    }
+    if (seen.anyKept == 0) {
+        changed.add(base, base + words.size());
+        return;
+    }
+    // Some bytes changed and some did not: the old bytes again, to find the runs between them.
+    const auto before = std::span<std::byte>(scratch).first(words.size());
+    for (std::size_t i = 0; i < words.size(); i += 8) {
+        const std::uint64_t old = swapWord<Kind>(wordAt(words.data() + i));
+        std::memcpy(before.data() + i, &old, sizeof old);
+    }
+    noteChanges(before, words, base, changed);
+}
+
+template <ByteOperationKind Kind>
+void swapChunk(std::span<std::byte> chunk, std::uint64_t base, ChangedRuns& changed,
+               std::vector<std::byte>& scratch) {
+    const std::size_t head = chunk.size() / 8 * 8;
+    if (changed.tooMany()) {
+        swapNotingTheLast<Kind>(chunk.first(head), base, changed);
+    } else {
+        swapNotingRuns<Kind>(chunk.first(head), base, changed, scratch);
+    }
+    if (head == chunk.size()) {
+        return;
+    }
+    // The range's last units, fewer than a word.
+    const auto tail = chunk.subspan(head);
+    const auto before = std::span<std::byte>(scratch).first(tail.size());
+    std::copy(tail.begin(), tail.end(), before.begin());
+    if constexpr (Kind == ByteOperationKind::Swap2) {
+        (void)swapUnits<std::uint16_t, swap16>(tail, tail);
+    } else if constexpr (Kind == ByteOperationKind::Swap4) {
+        (void)swapUnits<std::uint32_t, swap32>(tail, tail);
+    }
+    noteChanges(before, tail, base + head, changed);
+}
+
+// A chunk of a swap, true when the operation is one.
+bool swapChunkOf(ByteOperationKind kind, std::span<std::byte> chunk, std::uint64_t base,
+                 ChangedRuns& changed, std::vector<std::byte>& scratch) {
+    switch (kind) {
+    case ByteOperationKind::Swap2:
+        swapChunk<ByteOperationKind::Swap2>(chunk, base, changed, scratch);
+        return true;
+    case ByteOperationKind::Swap4:
+        swapChunk<ByteOperationKind::Swap4>(chunk, base, changed, scratch);
+        return true;
+    case ByteOperationKind::Swap8:
+        swapChunk<ByteOperationKind::Swap8>(chunk, base, changed, scratch);
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Does [begin, end) of the range (of the front half, for a reversal) and notes what changed.
 void doPart(const ByteOperation& operation, std::span<std::byte> bytes, std::span<std::byte> old,
             ChangedRuns* changed, bool compare, std::vector<std::byte>& scratch, std::size_t begin,
@@ -256,6 +375,9 @@ void doPart(const ByteOperation& operation, std::span<std::byte> bytes, std::spa
             std::copy(chunk.begin(), chunk.end(), scratch.begin());
             reversePair(bytes, at, at + count);
             noteChanges(std::span<const std::byte>(scratch).first(count), chunk, at, *changed);
+            continue;
+        }
+        if (compare && old.empty() && swapChunkOf(operation.kind, chunk, at, *changed, scratch)) {
             continue;
         }
         const std::span<std::byte> before =

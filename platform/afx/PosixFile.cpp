@@ -303,7 +303,9 @@ std::size_t PreadAll(int fd, std::span<std::byte> buffer, off_t offset, const CS
 std::size_t PreadAllParallel(int fd, std::span<std::byte> buffer, off_t offset, const CString& name,
                              const std::function<bool(std::size_t)>& along) {
     const unsigned cores = UsableCores();
-    if (buffer.size() < kParallelFrom || cores == 1)
+    // On one core a long read still goes in pieces when someone hears how far it has got: a
+    // Load reads all but its first piece in one call.
+    if (buffer.size() < kParallelFrom || (cores == 1 && !along))
         return PreadAll(fd, buffer, offset, name);
     PieceReading how;
     how.read = [&](std::span<std::byte> piece, std::size_t start) {

@@ -250,6 +250,10 @@ FileReplacement::~FileReplacement() {
     }
     if (!m_strNewName.empty())
         ::unlinkat(m_hFolder.get(), m_strNewName.c_str(), 0);
+    // A stopped or failed Save frees what it wrote when the new file closes, as long again as
+    // the old one's close above: its name is gone already, so nothing waits for that either.
+    if (m_method == Method::newFile && m_nWritten >= kCloseAsideFrom && closesUnseen(m_hFile.get()))
+        afx::detail::CloseInBackground(std::move(m_hFile));
     if (!m_strBackup.empty()) {
         // Nothing can be said from here; a backup that could not be put back stays.
         if (!m_bTouched || RestoreFromBackup().IsEmpty())

@@ -102,33 +102,37 @@ TEST(PieceReading, AHeldReaderLeavesTheRestOfItsRunToTheOthers) {
 
 TEST(PieceReading, TheCallerHearsHowFarTheReadHasGotAndMayStopIt) {
     // Each piece takes longer than the caller waits between two reports: it hears after each
-    // of its pieces, always more bytes, and its No stops the readers and throws.
-    std::vector<std::byte> buffer(std::size_t{40} << 20, std::byte{0});
-    const std::thread::id caller = std::this_thread::get_id();
-    std::atomic<std::size_t> readPieces{0};
-    std::vector<std::size_t> heard;
-    bool elsewhere = false;
+    // of its pieces, always more bytes, and its No stops the readers and throws. Alone (one
+    // core) the caller is the only reader.
+    for (const unsigned threads : {1u, 2u}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::byte> buffer(std::size_t{40} << 20, std::byte{0});
+        const std::thread::id caller = std::this_thread::get_id();
+        std::atomic<std::size_t> readPieces{0};
+        std::vector<std::size_t> heard;
+        bool elsewhere = false;
 
-    afx::detail::PieceReading how;
-    how.threads = 2;
-    how.read = [&](std::span<std::byte> piece, std::size_t) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        ++readPieces;
-        return piece.size();
-    };
-    how.along = [&](std::size_t read) {
-        elsewhere = elsewhere || std::this_thread::get_id() != caller;
-        heard.push_back(read);
-        return heard.size() < 3;
-    };
+        afx::detail::PieceReading how;
+        how.threads = threads;
+        how.read = [&](std::span<std::byte> piece, std::size_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(25));
+            ++readPieces;
+            return piece.size();
+        };
+        how.along = [&](std::size_t read) {
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            heard.push_back(read);
+            return heard.size() < 3;
+        };
 
-    EXPECT_THROW(afx::detail::ReadInPieces(buffer, how), CUserException);
-    EXPECT_FALSE(elsewhere) << "heard on a reader's thread";
-    ASSERT_EQ(heard.size(), 3u);
-    EXPECT_GT(heard[0], 0u);
-    EXPECT_LT(heard[0], heard[1]);
-    EXPECT_LT(heard[1], heard[2]);
-    EXPECT_LT(readPieces.load(), buffer.size() >> 21) << "the readers went on after the No";
+        EXPECT_THROW(afx::detail::ReadInPieces(buffer, how), CUserException);
+        EXPECT_FALSE(elsewhere) << "heard on a reader's thread";
+        ASSERT_EQ(heard.size(), 3u);
+        EXPECT_GT(heard[0], 0u);
+        EXPECT_LT(heard[0], heard[1]);
+        EXPECT_LT(heard[1], heard[2]);
+        EXPECT_LT(readPieces.load(), buffer.size() >> 21) << "the readers went on after the No";
+    }
 }
 
 } // namespace

@@ -416,28 +416,38 @@ TEST(SaveCore, AnUnfinishedSaveLeavesNothing) {
     }
 }
 
-// The replaced file is closed off the Save's clock; it must still be closed, or every Save would
-// keep the old content's blocks taken until the program ends.
-TEST(SaveCore, TheReplacedFileIsLetGo) {
-    TempFolder folder;
-    const std::string path = folder.file("target.bin");
-    WriteFile(path, std::string(std::size_t{64} << 20, 'o')); // long enough to be closed aside
-    struct stat old {};
-    ASSERT_EQ(::stat(path.c_str(), &old), 0);
-    EXPECT_EQ(Save(path, "new"), "");
-    auto held = [&] {
-        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
-            struct stat info {};
-            if (::stat(entry.path().c_str(), &info) == 0 && info.st_dev == old.st_dev &&
-                info.st_ino == old.st_ino)
-                return true;
+// A large file is closed off the Save's clock: the replaced one after a Save, the new one after
+// a Save that was stopped. It must still be closed, or its blocks would stay taken until the
+// program ends.
+TEST(SaveCore, LargeFilesClosedAsideAreLetGo) {
+    const std::string big(std::size_t{64} << 20, 'o'); // long enough to be closed aside
+    for (const bool finished : {true, false}) {
+        SCOPED_TRACE(finished ? "the replaced file" : "the new file of a stopped Save");
+        TempFolder folder;
+        const std::string path = folder.file("target.bin");
+        WriteFile(path, finished ? big : kOld);
+        if (finished) {
+            EXPECT_EQ(Save(path, "new"), "");
+        } else {
+            CReplaceFile file(path.c_str());
+            file.Write(big.data(), static_cast<UINT>(big.size()));
         }
-        return false;
-    };
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (held() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_FALSE(held()) << "the old file is still open";
+        auto held = [&] {
+            for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+                std::error_code error;
+                const fs::path target = fs::read_symlink(entry.path(), error);
+                if (!error && target.string().starts_with(folder.path().string() + "/"))
+                    return true;
+            }
+            return false;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (held() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_FALSE(held()) << "a file of the Save is still open";
+        EXPECT_EQ(ReadFile(path), finished ? "new" : kOld);
+        EXPECT_EQ(Entries(folder.path().string()), std::vector<std::string>{"target.bin"});
+    }
 }
 
 TEST(SaveCore, TheNewFileCarriesOwnerGroupAndMode) {

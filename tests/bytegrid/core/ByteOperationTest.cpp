@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
+#include <utility>
+
 namespace bytegrid {
 namespace {
 
@@ -99,7 +103,10 @@ std::vector<ByteRange> differingRuns(std::span<const std::byte> a, std::span<con
 
 // In place, every operation changes the bytes as transformed() makes them and notes exactly the
 // runs that differ, over several pieces of work: on zeros with a few bytes set (few runs; a
-// reversal and the swaps leave most bytes as they were) and on noise (too many runs).
+// reversal and the swaps leave most bytes as they were), on noise (too many runs), on units
+// whose every byte a swap changes but for a few gaps, and on noise ending in zeros (the last
+// change far before the end). Each also shortened by 2 and 4 bytes, so that the swaps end in
+// units fewer than a word.
 TEST(ByteOperation, InPlaceNotesTheRunsThatChanged) {
     const std::size_t size = (std::size_t{5} << 20) + 8;
     std::vector<std::byte> sparse(size);
@@ -125,20 +132,41 @@ TEST(ByteOperation, InPlaceNotesTheRunsThatChanged) {
         {Kind::Swap4, {}},
         {Kind::Swap8, {}},
     };
-    for (const std::vector<std::byte>* in : {&sparse, &noise}) {
-        for (const ByteOperation& operation : operations) {
-            const std::optional<std::vector<std::byte>> expected = run(operation, *in);
-            ASSERT_TRUE(expected);
-            std::vector<std::byte> bytes = *in;
-            std::vector<std::byte> old(operation.undoesItself() ? 0 : size);
-            ChangedRuns changed;
-            ASSERT_TRUE(transformInPlace(operation, bytes, old, &changed));
-            ASSERT_TRUE(bytes == *expected) << nameOf(operation.kind);
-            if (!old.empty()) {
-                ASSERT_TRUE(old == *in) << "the old bytes are kept for undo";
+    std::vector<std::byte> counting(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        counting[i] = static_cast<std::byte>(1 + i % 8);
+    }
+    for (const std::size_t gap : {std::size_t{64}, std::size_t{3} << 20}) {
+        std::fill_n(counting.begin() + static_cast<std::ptrdiff_t>(gap), 16, std::byte{7});
+    }
+    std::vector<std::byte> noiseThenZeros = noise;
+    std::fill(noiseThenZeros.end() - (std::ptrdiff_t{200} << 10), noiseThenZeros.end(),
+              std::byte{0});
+    const std::pair<const std::vector<std::byte>*, const char*> inputs[] = {
+        {&sparse, "sparse"},
+        {&noise, "noise"},
+        {&counting, "counting"},
+        {&noiseThenZeros, "noise then zeros"}};
+    for (const auto& [whole, name] : inputs) {
+        for (const std::size_t shorter : {0, 2, 4}) {
+            const std::span<const std::byte> in = std::span(*whole).first(size - shorter);
+            for (const ByteOperation& operation : operations) {
+                if (refusalOf(operation, in.size())) {
+                    continue;
+                }
+                const std::optional<std::vector<std::byte>> expected = run(operation, in);
+                ASSERT_TRUE(expected);
+                std::vector<std::byte> bytes(in.begin(), in.end());
+                std::vector<std::byte> old(operation.undoesItself() ? 0 : in.size());
+                ChangedRuns changed;
+                ASSERT_TRUE(transformInPlace(operation, bytes, old, &changed));
+                ASSERT_TRUE(bytes == *expected) << nameOf(operation.kind);
+                if (!old.empty()) {
+                    ASSERT_TRUE(std::ranges::equal(old, in)) << "the old bytes are kept for undo";
+                }
+                EXPECT_EQ(changed.runs(), differingRuns(in, bytes))
+                    << nameOf(operation.kind) << " on " << name << ", " << in.size() << " bytes";
             }
-            EXPECT_EQ(changed.runs(), differingRuns(*in, bytes))
-                << nameOf(operation.kind) << (in == &sparse ? " on sparse" : " on noise");
         }
     }
 }
