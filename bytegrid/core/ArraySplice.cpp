@@ -219,6 +219,46 @@ Expected<Done> spliceArray(SAFEARRAY* array, std::uint64_t offset, std::uint64_t
 
 namespace {
 
+// Short runs are copied inline: at millions of places the library's calls for each gap and
+// each place's new bytes cost more than the copies. Every byte is read before any is written,
+// so the two may overlap. n at most 2 N.
+template <std::size_t N> void moveTwo(std::byte* to, const std::byte* from, std::size_t n) {
+    std::byte head[N];
+    std::byte tail[N];
+    std::memcpy(head, from, N);
+    std::memcpy(tail, from + n - N, N);
+    std::memcpy(to, head, N);
+    std::memcpy(to + n - N, tail, N);
+}
+
+constexpr std::size_t kBlock = 64;
+
+// n at most kBlock.
+void moveShort(std::byte* to, const std::byte* from, std::size_t n) {
+    if (n >= 32) {
+        moveTwo<32>(to, from, n);
+    } else if (n >= 16) {
+        moveTwo<16>(to, from, n);
+    } else if (n >= 8) {
+        moveTwo<8>(to, from, n);
+    } else if (n >= 4) {
+        moveTwo<4>(to, from, n);
+    } else if (n >= 2) {
+        moveTwo<2>(to, from, n);
+    } else if (n == 1) {
+        *to = *from;
+    }
+}
+
+// A place's new bytes: a few, as a rule.
+void put(std::byte* to, std::span<const std::byte> bytes) {
+    if (bytes.size() <= kBlock) {
+        moveShort(to, bytes.data(), bytes.size());
+    } else {
+        std::memcpy(to, bytes.data(), bytes.size());
+    }
+}
+
 // Moves n bytes down to a lower address. A gap of a kilobyte or more goes by the processor's
 // string move: memmove takes that only from a few kilobytes on, and below that its vector loop
 // costs a shrink at a million places about a quarter more. (Upwards the string move is slower
@@ -230,7 +270,19 @@ void moveDown(std::byte* to, const std::byte* from, std::size_t n) {
         return;
     }
 #endif
-    std::memmove(to, from, n);
+    if (n > 16 * kBlock) {
+        std::memmove(to, from, n);
+        return;
+    }
+    while (n > kBlock) {
+        std::byte block[kBlock]; // read whole before written: the two may overlap
+        std::memcpy(block, from, kBlock);
+        std::memcpy(to, block, kBlock);
+        to += kBlock;
+        from += kBlock;
+        n -= kBlock;
+    }
+    moveShort(to, from, n);
 }
 
 // Moves n bytes up to a higher address, from the end down. memmove copies each short piece
@@ -238,7 +290,6 @@ void moveDown(std::byte* to, const std::byte* from, std::size_t n) {
 // The processor reads ahead downwards less well than upwards: asked for the bytes a few pages
 // below, a grow at a hundred thousand places or more takes a fifth less.
 void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
-    constexpr std::size_t kBlock = 64;
     constexpr std::uintptr_t kAhead = 4096;
     if (to < from) {
         std::memmove(to, from, n);
@@ -253,7 +304,7 @@ void moveUp(std::byte* to, const std::byte* from, std::size_t n) {
         std::memcpy(block, from + n, kBlock);
         std::memcpy(to + n, block, kBlock);
     }
-    std::memmove(to, from, n);
+    moveShort(to, from, n);
 }
 
 // A change at many places, worked in place on data of the old and of the new length (the
@@ -307,9 +358,7 @@ void growSlice(std::byte* data, const Change& c, const Slice& s) {
                         static_cast<std::size_t>(split - from));
         }
         to -= q;
-        if (q != 0) {
-            std::memcpy(data + to, c.inserted.data(), q);
-        }
+        put(data + to, c.inserted);
         until = c.places.at(i);
     }
 }
@@ -320,9 +369,7 @@ void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
     const std::size_t q = c.inserted.size();
     std::uint64_t to = c.to(s.k0);
     for (std::size_t i = s.k0; i < s.k1; ++i) {
-        if (q != 0) {
-            std::memcpy(data + to, c.inserted.data(), q);
-        }
+        put(data + to, c.inserted);
         to += q;
         const std::uint64_t from = c.places.at(i) + c.removed;
         const std::uint64_t until = i + 1 < s.k1 ? c.places.at(i + 1) : s.end;
