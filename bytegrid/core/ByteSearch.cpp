@@ -719,12 +719,14 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
             [&](std::uint64_t i) {
                 BlockCount& block = counts[static_cast<std::size_t>(i)];
                 std::uint64_t at = blocks->first(i);
+                // Where the next match goes in the block's last chunk, and that chunk's end.
+                std::uint32_t* cursor = nullptr;
+                std::uint32_t* chunkEnd = nullptr;
                 const auto note = [&](std::uint64_t match) {
                     if (block.count < BlockCount::kKept) {
                         block.kept[block.count] = match;
                     }
-                    if (block.listed &&
-                        block.list.size == block.list.chunks.size() * BlockCount::List::kChunk) {
+                    if (block.listed && cursor == chunkEnd) {
                         constexpr std::size_t chunk =
                             BlockCount::List::kChunk * sizeof(std::uint32_t);
                         if (listedBytes.fetch_add(chunk) + chunk > kListedBytes) {
@@ -735,6 +737,8 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                                 block.list.chunks.push_back(
                                     std::make_unique_for_overwrite<std::uint32_t[]>(
                                         BlockCount::List::kChunk));
+                                cursor = block.list.chunks.back().get();
+                                chunkEnd = cursor + BlockCount::List::kChunk;
                             } catch (const std::bad_alloc&) {
                                 listedBytes.fetch_sub(chunk);
                                 unlist(block);
@@ -742,10 +746,7 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                         }
                     }
                     if (block.listed) {
-                        const std::size_t k = block.list.size++;
-                        block.list
-                            .chunks[k / BlockCount::List::kChunk][k % BlockCount::List::kChunk] =
-                            static_cast<std::uint32_t>(match);
+                        *cursor++ = static_cast<std::uint32_t>(match);
                     }
                     ++block.count;
                     at = match + length;
@@ -773,6 +774,11 @@ MatchPlaces placeEach(std::span<const std::byte> bytes, std::span<const std::byt
                     }
                 }
                 block.lastEnd = at;
+                if (block.listed && !block.list.chunks.empty()) {
+                    block.list.size =
+                        (block.list.chunks.size() - 1) * BlockCount::List::kChunk +
+                        static_cast<std::size_t>(cursor - block.list.chunks.back().get());
+                }
                 read.fetch_add(bytesOf(i));
                 return true;
             },
