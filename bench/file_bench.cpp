@@ -332,15 +332,14 @@ int main(int argc, char** argv) {
     long limitStalls = 0;
     // The limits, each run just before a run of the program: both sides meet the same load of
     // the machine and the same state of its memory.
-    // The Load limit for each row apart, [cold][held], from the runs just before that row's own:
-    // a row's runs meet the machine as the limit's do, and each side counts as many runs.
-    double loadBest[2][2] = {{1e30, 1e30}, {1e30, 1e30}};
+    double loadBest = 1e30;
+    double coldLoadBest = 1e30;
     double findBest = 1e30;
     double directSave = 1e30;
     double bufferedSave = 1e30;
-    const auto loadLimitRun = [&](bool cold, bool held) {
+    const auto loadLimitRun = [&](bool cold) {
         const long before = compactStalls();
-        double& limit = loadBest[cold ? 1 : 0][held ? 1 : 0];
+        double& limit = cold ? coldLoadBest : loadBest;
         const double t = loadLimit(path, size, threads);
         std::fprintf(stderr, "Load limit%s: %.3f s\n", cold ? " (cold)" : "", t);
         limit = std::min(limit, t);
@@ -385,7 +384,7 @@ int main(int argc, char** argv) {
             if (cold) {
                 evict(path);
             }
-            loadLimitRun(cold, held);
+            loadLimitRun(cold);
             if (cold) {
                 evict(path);
             }
@@ -482,12 +481,11 @@ int main(int argc, char** argv) {
         threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
     std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     const std::string of = " of " + std::to_string(mib) + " MiB";
-    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, loadBest[0][0], "s", 1.25);
-    row("Load" + of + ", buffer held (vs pread per core)", load, loadBest[0][1], "s", 1.25);
-    row("Load" + of + " cold, nothing held (vs pread per core)", coldFirstLoad, loadBest[1][0], "s",
+    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, loadBest, "s", 1.25);
+    row("Load" + of + ", buffer held (vs pread per core)", load, loadBest, "s", 1.25);
+    row("Load" + of + " cold, nothing held (vs pread per core)", coldFirstLoad, coldLoadBest, "s",
         1.25);
-    row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, loadBest[1][1], "s",
-        1.25);
+    row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, coldLoadBest, "s", 1.25);
     row("Find 6 bytes at the end" + of + " (vs memmem per core and a paint)", find,
         findBest + paint, "ms", 1.2);
     row("Save after a 1-byte edit" + of, save, saveBest, "s", 1.1);
