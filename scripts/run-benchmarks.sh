@@ -41,7 +41,7 @@ pinned() { taskset -c 0,1 "$@"; }
 run_bench bench_floors_2cores pinned "$build_dir/bench/bench_floors_bench"
 run_bench bench_grid_2cores pinned "$build_dir/bench/bench_grid_bench"
 run_bench bench_file_2cores pinned "$build_dir/bench/bench_file_bench"
-run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench" 3
+run_bench bench_replace_2cores pinned "$build_dir/bench/bench_replace_bench"
 # The progress window's pace and Stop where the operations take longest: two cores, 1 and 3 GiB.
 run_bench bench_responsive_2cores pinned "$build_dir/bench/bench_responsive_bench"
 run_bench bench_responsive_3GiB_2cores pinned "$build_dir/bench/bench_responsive_bench" 3072
