@@ -1,4 +1,5 @@
 #include "bytegrid/core/Checksums.h"
+#include "bytegrid/core/ByteSearch.h"
 
 #include <openssl/evp.h>
 #include <zlib.h>
@@ -6,7 +7,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -81,10 +85,13 @@ public:
         }
     }
 
-    void run(std::span<const std::byte> bytes, const std::atomic<bool>& stop) {
-        std::size_t at = 0;
-        while (at < bytes.size() && !stop.load(std::memory_order_relaxed)) {
-            const std::size_t count = std::min(kPiece, bytes.size() - at);
+    // Goes on from where the last call ended, for at most most bytes.
+    void run(std::span<const std::byte> bytes, const std::atomic<bool>& stop,
+             std::size_t most = SIZE_MAX) {
+        std::size_t at = m_position.load(std::memory_order_relaxed);
+        const std::size_t end = at + std::min(most, bytes.size() - at);
+        while (at < end && !stop.load(std::memory_order_relaxed)) {
+            const std::size_t count = std::min(kPiece, end - at);
             update(bytes.subspan(at, count));
             at += count;
             m_position.store(at, std::memory_order_relaxed);
@@ -130,6 +137,51 @@ private:
     std::atomic<std::size_t> m_position{0};
 };
 
+// Fewer cores than algorithms: a thread takes the algorithm furthest behind that no other
+// thread has, for a turn, and gives it back. So the algorithms move on together and end
+// together, the cores busy to the end, where a thread each would leave the slowest one alone
+// on one core at the end while the others idle; one slower than its share of the cores is then
+// always furthest behind and runs without a pause.
+constexpr std::size_t kTurn = std::size_t{8} << 20;
+
+class Turns {
+public:
+    Turns(const std::vector<std::unique_ptr<Runner>>& runners, std::size_t size) : m_size(size) {
+        for (const auto& runner : runners) {
+            m_free.push_back(runner.get());
+        }
+    }
+
+    // The algorithm to go on with; null when each one left is done or taken.
+    Runner* take() {
+        const std::lock_guard lock(m_mutex);
+        const auto unfinished = [&](const Runner* r) { return r->position() < m_size; };
+        auto best = m_free.end();
+        for (auto it = m_free.begin(); it != m_free.end(); ++it) {
+            if (unfinished(*it) &&
+                (best == m_free.end() || (*it)->position() < (*best)->position())) {
+                best = it;
+            }
+        }
+        if (best == m_free.end()) {
+            return nullptr;
+        }
+        Runner* runner = *best;
+        m_free.erase(best);
+        return runner;
+    }
+
+    void giveBack(Runner* runner) {
+        const std::lock_guard lock(m_mutex);
+        m_free.push_back(runner);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Runner*> m_free;
+    std::size_t m_size;
+};
+
 } // namespace
 
 std::string_view nameOf(Checksum checksum) {
@@ -173,11 +225,20 @@ std::optional<ChecksumValues> computeChecksums(std::span<const std::byte> bytes,
             runner->run(bytes, stop);
         }
     } else {
-        std::atomic<std::size_t> running{runners.size()};
+        const std::size_t count =
+            std::min<std::size_t>(std::max(searchThreads(), 1u), runners.size());
+        std::atomic<std::size_t> running{count};
+        Turns turns(runners, bytes.size());
         std::vector<std::jthread> threads;
-        for (const auto& runner : runners) {
-            threads.emplace_back([&runner = *runner, bytes, &stop, &running] {
-                runner.run(bytes, stop);
+        for (std::size_t t = 0; t < count; ++t) {
+            threads.emplace_back([&turns, bytes, &stop, &running] {
+                while (Runner* runner = turns.take()) {
+                    runner->run(bytes, stop, kTurn);
+                    turns.giveBack(runner);
+                    if (stop.load(std::memory_order_relaxed)) {
+                        break;
+                    }
+                }
                 running.fetch_sub(1, std::memory_order_release);
             });
         }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <optional>
 #include <sstream>
+#include <string>
 #include <string_view>
 
 namespace bytegrid {
@@ -62,7 +66,35 @@ TEST(Checksums, AgreeWithPythonsOnEmptyOneByteAndText) {
     }
 }
 
-// Large enough for the threads and many pieces, and a length that is no multiple of a piece.
+// The calling thread, and the threads it starts, on at most the first n of its cores.
+class FewerCores {
+public:
+    explicit FewerCores(unsigned n) {
+        CPU_ZERO(&m_old);
+        m_ok = ::sched_getaffinity(0, sizeof m_old, &m_old) == 0;
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (unsigned cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < n; ++cpu) {
+            if (CPU_ISSET(cpu, &m_old)) {
+                CPU_SET(cpu, &fewer);
+                ++kept;
+            }
+        }
+        m_ok = m_ok && ::sched_setaffinity(0, sizeof fewer, &fewer) == 0;
+    }
+    ~FewerCores() { (void)::sched_setaffinity(0, sizeof m_old, &m_old); }
+    FewerCores(const FewerCores&) = delete;
+    FewerCores& operator=(const FewerCores&) = delete;
+    [[nodiscard]] bool ok() const { return m_ok; }
+
+private:
+    cpu_set_t m_old;
+    bool m_ok = false;
+};
+
+// Large enough for the threads and many pieces, and a length that is no multiple of a piece;
+// with a thread per algorithm, and with fewer cores than algorithms, where the threads take
+// turns at them.
 TEST(Checksums, AgreeWithPythonOverManyPiecesInParallel) {
     if (!hasProgram("python3")) {
         GTEST_SKIP() << "python3 is missing";
@@ -75,26 +107,40 @@ TEST(Checksums, AgreeWithPythonOverManyPiecesInParallel) {
                      "(\"md5\", \"sha1\", \"sha256\", \"sha512\", \"sha3_256\", \"blake2b\")]'",
                      bytes);
     ASSERT_TRUE(oracle.has_value());
-    std::vector<std::uint64_t> heard;
-    const std::optional<ChecksumValues> values = computeChecksums(bytes, [&](std::uint64_t read) {
-        heard.push_back(read);
-        return true;
-    });
-    ASSERT_TRUE(values.has_value());
-    std::istringstream lines(*oracle);
-    for (std::size_t i = 0; i < kChecksums.size(); ++i) {
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ((*values)[i], line) << nameOf(kChecksums[i]);
+    for (const unsigned cores : {0u, 3u, 1u}) {
+        SCOPED_TRACE(cores == 0 ? "every core" : std::to_string(cores) + " cores");
+        std::optional<FewerCores> fewer;
+        if (cores != 0) {
+            fewer.emplace(cores);
+            ASSERT_TRUE(fewer->ok());
+        }
+        std::vector<std::uint64_t> heard;
+        const std::optional<ChecksumValues> values =
+            computeChecksums(bytes, [&](std::uint64_t read) {
+                heard.push_back(read);
+                return true;
+            });
+        ASSERT_TRUE(values.has_value());
+        std::istringstream lines(*oracle);
+        for (std::size_t i = 0; i < kChecksums.size(); ++i) {
+            std::string line;
+            std::getline(lines, line);
+            EXPECT_EQ((*values)[i], line) << nameOf(kChecksums[i]);
+        }
+        ASSERT_FALSE(heard.empty());
+        EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
+        EXPECT_EQ(heard.back(), bytes.size());
     }
-    ASSERT_FALSE(heard.empty());
-    EXPECT_TRUE(std::is_sorted(heard.begin(), heard.end()));
-    EXPECT_EQ(heard.back(), bytes.size());
 }
 
 TEST(Checksums, StopEndsEveryAlgorithmWithNoResult) {
     const std::vector<std::byte> bytes(std::size_t{64} << 20);
     EXPECT_FALSE(computeChecksums(bytes, [](std::uint64_t) { return false; }).has_value());
+    {
+        const FewerCores two(2); // the threads taking turns stop too
+        ASSERT_TRUE(two.ok());
+        EXPECT_FALSE(computeChecksums(bytes, [](std::uint64_t) { return false; }).has_value());
+    }
     // A small run is done at once, but a Stop heard at its end still means no result.
     EXPECT_FALSE(computeChecksums(bytesOf("abc"), [](std::uint64_t) { return false; }));
 }
