@@ -191,8 +191,18 @@ wait_for_load_end() {
         fi
         sleep 0.2
     done
-    rm -f "$shot"
-    echo "the Load did not end within $seconds s" >&2
+    # What the screen showed last, so that a failure says which of the two never came.
+    local names
+    names=$(for w in $(xdotool search --onlyvisible --pid "$app_pid" 2>/dev/null); do
+        printf ' "%s"' "$(xdotool getwindowname "$w" 2>/dev/null)"
+    done)
+    if [ -n "${artifacts:-}" ]; then
+        mv -f "$shot" "$artifacts/load-did-not-end.png"
+    else
+        rm -f "$shot"
+    fi
+    echo "the Load did not end within $seconds s (Auto's caption: ${dark:-0} dark pixels;" \
+        "windows shown:${names:- none})" >&2
     return 1
 }
 
