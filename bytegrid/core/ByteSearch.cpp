@@ -93,6 +93,23 @@ const std::byte* findPairSse(const std::byte* bytes, std::size_t starts, std::by
 }
 
 #if defined(__x86_64__)
+// Which of the 64 starts at bytes begin the pair, a bit each (bytes runs one byte past them).
+__attribute__((target("avx2"), always_inline)) inline std::uint64_t
+pairStarts64(const std::byte* bytes, __m256i firsts, __m256i seconds) {
+    const auto* here = reinterpret_cast<const __m256i*>(bytes);
+    const auto* next = reinterpret_cast<const __m256i*>(bytes + 1);
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here), firsts),
+                                         _mm256_cmpeq_epi8(_mm256_loadu_si256(next), seconds));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here + 1), firsts),
+                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(next + 1), seconds));
+    const __m256i any = _mm256_or_si256(low, high);
+    if (_mm256_testz_si256(any, any)) {
+        return 0;
+    }
+    return static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
+           (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+}
+
 // The same, 64 starts a step, on processors with AVX2 (chosen when the program runs).
 __attribute__((target("avx2"))) const std::byte*
 findPairAvx2(const std::byte* bytes, std::size_t starts, std::byte first, std::byte second) {
@@ -100,18 +117,7 @@ findPairAvx2(const std::byte* bytes, std::size_t starts, std::byte first, std::b
     const __m256i firsts = _mm256_set1_epi8(static_cast<char>(first));
     const __m256i seconds = _mm256_set1_epi8(static_cast<char>(second));
     for (; i + 64 <= starts; i += 64) {
-        const auto* here = reinterpret_cast<const __m256i*>(bytes + i);
-        const auto* next = reinterpret_cast<const __m256i*>(bytes + i + 1);
-        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here), firsts),
-                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next), seconds));
-        const __m256i high =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here + 1), firsts),
-                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next + 1), seconds));
-        const __m256i any = _mm256_or_si256(low, high);
-        if (!_mm256_testz_si256(any, any)) {
-            const std::uint64_t both =
-                static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-                (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+        if (const std::uint64_t both = pairStarts64(bytes + i, firsts, seconds)) {
             return bytes + i + std::countr_zero(both);
         }
     }
@@ -153,20 +159,7 @@ __attribute__((target("avx2"))) PairRun findPairsAvx2(const std::byte* bytes, st
     const __m256i seconds = _mm256_set1_epi8(static_cast<char>(second));
     std::size_t i = 0;
     for (; i + 64 <= starts; i += 64) {
-        const auto* here = reinterpret_cast<const __m256i*>(bytes + i);
-        const auto* next = reinterpret_cast<const __m256i*>(bytes + i + 1);
-        const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here), firsts),
-                                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next), seconds));
-        const __m256i high =
-            _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(here + 1), firsts),
-                             _mm256_cmpeq_epi8(_mm256_loadu_si256(next + 1), seconds));
-        const __m256i any = _mm256_or_si256(low, high);
-        if (_mm256_testz_si256(any, any)) {
-            continue;
-        }
-        std::uint64_t both =
-            static_cast<std::uint32_t>(_mm256_movemask_epi8(low)) |
-            (std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32);
+        std::uint64_t both = pairStarts64(bytes + i, firsts, seconds);
         while (both != 0) {
             const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(both));
             both &= both - 1;
