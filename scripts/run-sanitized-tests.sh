@@ -10,4 +10,7 @@ export PALVANE_BUILD_TYPE=RelWithDebInfo PALVANE_HARDENED=0
 export PALVANE_CMAKE_ARGS="-DPALVANE_SANITIZE=ON -DPALVANE_BENCH=OFF"
 source "$repo/scripts/setup.sh"
 cd "$build_dir"
-ctest --output-on-failure -j "$(nproc)" --timeout 900
+# Half as many at once as there are cores: the searches' tests each run a thread per core, and
+# with one test per core as well the end-to-end tests' waits for a window ran out (once each in
+# two runs of fifteen).
+ctest --output-on-failure -j "$(( ($(nproc) + 1) / 2 ))" --timeout 900
