@@ -10,7 +10,7 @@ export PALVANE_BUILD_TYPE=RelWithDebInfo PALVANE_HARDENED=0
 export PALVANE_CMAKE_ARGS="-DPALVANE_SANITIZE=ON -DPALVANE_BENCH=OFF"
 source "$repo/scripts/setup.sh"
 cd "$build_dir"
-# Half as many at once as there are cores: the searches' tests each run a thread per core, and
-# with one test per core as well the end-to-end tests' waits for a window ran out (once each in
-# two runs of fifteen).
+# Half as many at once as there are cores (one at a time on two): the searches' tests each run
+# a thread per core, and with a test per core besides, an end-to-end test's wait for a window
+# ran out in two CI runs of four on 15 cores.
 ctest --output-on-failure -j "$(( ($(nproc) + 1) / 2 ))" --timeout 900
