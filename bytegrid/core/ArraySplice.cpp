@@ -340,48 +340,161 @@ struct Slice {
     std::byte* saved = nullptr;
 };
 
+// Sixteen bytes in a register; copied through memcpy, which the compiler turns into one
+// unaligned load or store.
+using Chunk = unsigned char __attribute__((vector_size(16)));
+
+Chunk loadChunk(const std::byte* from) {
+    Chunk chunk;
+    std::memcpy(&chunk, from, sizeof chunk);
+    return chunk;
+}
+
+void storeChunk(std::byte* to, Chunk chunk) {
+    std::memcpy(to, &chunk, sizeof chunk);
+}
+
+// The gap after a place, from kFewestHeld to kMostHeld bytes, held in registers: every byte is
+// read before any is written, so the copy may overlap its source and other stores may come in
+// between. At millions of places a gap is a few dozen bytes, and the calls, the loop and the
+// copy through the stack of the general move cost more than the bytes.
+constexpr std::size_t kFewestHeld = 16;
+constexpr std::size_t kMostHeld = 128;
+
+class HeldGap {
+public:
+    HeldGap(const std::byte* from, std::size_t n) : m_n(n) {
+        const std::size_t k = n >= 64 ? 4 : n >= 32 ? 2 : 1;
+        for (std::size_t j = 0; j < k; ++j) {
+            m_head[j] = loadChunk(from + 16 * j);
+            m_tail[j] = loadChunk(from + n - 16 * (k - j));
+        }
+    }
+    void storeTo(std::byte* to) const {
+        const std::size_t k = m_n >= 64 ? 4 : m_n >= 32 ? 2 : 1;
+        for (std::size_t j = 0; j < k; ++j) {
+            storeChunk(to + 16 * j, m_head[j]);
+            storeChunk(to + m_n - 16 * (k - j), m_tail[j]);
+        }
+    }
+
+private:
+    Chunk m_head[4];
+    Chunk m_tail[4];
+    std::size_t m_n;
+};
+
+// What a slice's loop reads for every place, taken into locals: the moves write through byte
+// pointers, which may alias anything, and would make the compiler read the change's fields again
+// at each place.
+struct SliceLoop {
+    const std::uint32_t* first;
+    std::uint64_t drift;
+    std::uint64_t removed;
+    const std::byte* inserted;
+    std::size_t q;
+    // The inserted bytes padded to a chunk, when q <= 16: one store puts them, and the gap's
+    // stores after it put right what it wrote past them.
+    Chunk insertedChunk{};
+    bool chunked;
+
+    explicit SliceLoop(const Change& c)
+        : first(c.places.first.data()), drift(static_cast<std::uint64_t>(c.places.drift)),
+          removed(c.removed), inserted(c.inserted.data()), q(c.inserted.size()),
+          chunked(q <= sizeof(Chunk)) {
+        if (chunked && q != 0) {
+            std::memcpy(&insertedChunk, inserted, q);
+        }
+    }
+    [[nodiscard]] std::uint64_t at(std::size_t i) const { return first[i] + drift * i; }
+    // The gap of n bytes at from moves to just behind the place's new bytes at to, in
+    // registers when it is short enough.
+    [[nodiscard]] bool heldMove(std::byte* to, const std::byte* from, std::uint64_t n) const {
+        if (!chunked || n > kMostHeld || n < kFewestHeld) {
+            return false;
+        }
+        const HeldGap gap(from, static_cast<std::size_t>(n));
+        storeChunk(to, insertedChunk);
+        gap.storeTo(to + q);
+        return true;
+    }
+};
+
+// Asks for the two cache lines a few pages below at, to read or to write. Only a hint, which
+// never faults: the address may lie before the buffer.
+void prefetchBelow(const std::byte* at, bool forWriting) {
+    constexpr std::uintptr_t kAhead = 4096;
+    const std::uintptr_t below = reinterpret_cast<std::uintptr_t>(at) - kAhead;
+    if (forWriting) {
+        __builtin_prefetch(reinterpret_cast<const void*>(below), 1);
+        __builtin_prefetch(reinterpret_cast<const void*>(below + 64), 1);
+    } else {
+        __builtin_prefetch(reinterpret_cast<const void*>(below));
+        __builtin_prefetch(reinterpret_cast<const void*>(below + 64));
+    }
+}
+
 // Growing goes from the back: the copy is at the slice's start.
 void growSlice(std::byte* data, const Change& c, const Slice& s) {
-    const std::size_t q = c.inserted.size();
+    const SliceLoop l(c);
+    const std::span<const std::byte> inserted = c.inserted;
+    const std::uint64_t savedBegin = s.savedBegin;
+    const std::uint64_t savedEnd = s.savedEnd;
+    const std::byte* saved = s.saved;
     std::uint64_t until = s.end;
     std::uint64_t to = s.k1 < c.count ? c.to(s.k1) : c.newLength;
     for (std::size_t i = s.k1; i-- > s.k0;) {
-        const std::uint64_t from = c.places.at(i) + c.removed;
+        const std::uint64_t place = l.at(i);
+        const std::uint64_t from = place + l.removed;
         to -= until - from;
-        const std::uint64_t split = std::clamp(s.savedEnd, from, until);
-        if (until > split && to != from) {
-            moveUp(data + to + (split - from), data + split,
-                   static_cast<std::size_t>(until - split));
+        // Going down, the processor fetches ahead less well than going up, and at millions of
+        // places the gaps are too short for it to catch on: asked for the lines that the
+        // places a few pages on read and write, a grow at ten million places takes a tenth to
+        // a fifth less.
+        prefetchBelow(data + from, false);
+        prefetchBelow(data + to, true);
+        if (from < savedEnd || !l.heldMove(data + to - l.q, data + from, until - from)) {
+            const std::uint64_t split = std::clamp(savedEnd, from, until);
+            if (until > split && to != from) {
+                moveUp(data + to + (split - from), data + split,
+                       static_cast<std::size_t>(until - split));
+            }
+            if (split > from) {
+                std::memcpy(data + to, saved + (from - savedBegin),
+                            static_cast<std::size_t>(split - from));
+            }
+            put(data + to - l.q, inserted);
         }
-        if (split > from) {
-            std::memcpy(data + to, s.saved + (from - s.savedBegin),
-                        static_cast<std::size_t>(split - from));
-        }
-        to -= q;
-        put(data + to, c.inserted);
-        until = c.places.at(i);
+        to -= l.q;
+        until = place;
     }
 }
 
 // Shrinking goes from the front, so that nothing is overwritten before it has moved: the copy
 // is at the slice's end.
 void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
-    const std::size_t q = c.inserted.size();
+    const SliceLoop l(c);
+    const std::span<const std::byte> inserted = c.inserted;
+    const std::uint64_t savedBegin = s.savedBegin;
+    const std::byte* saved = s.saved;
+    const std::uint64_t end = s.end;
     std::uint64_t to = c.to(s.k0);
     for (std::size_t i = s.k0; i < s.k1; ++i) {
-        put(data + to, c.inserted);
-        to += q;
-        const std::uint64_t from = c.places.at(i) + c.removed;
-        const std::uint64_t until = i + 1 < s.k1 ? c.places.at(i + 1) : s.end;
-        const std::uint64_t split = std::clamp(s.savedBegin, from, until);
-        if (split > from && to != from) {
-            moveDown(data + to, data + from, static_cast<std::size_t>(split - from));
+        const std::uint64_t from = l.at(i) + l.removed;
+        const std::uint64_t until = i + 1 < s.k1 ? l.at(i + 1) : end;
+        if (until > savedBegin || !l.heldMove(data + to, data + from, until - from)) {
+            put(data + to, inserted);
+            const std::uint64_t split = std::clamp(savedBegin, from, until);
+            const std::uint64_t gapTo = to + l.q;
+            if (split > from && gapTo != from) {
+                moveDown(data + gapTo, data + from, static_cast<std::size_t>(split - from));
+            }
+            if (until > split) {
+                std::memcpy(data + gapTo + (split - from), saved + (split - savedBegin),
+                            static_cast<std::size_t>(until - split));
+            }
         }
-        if (until > split) {
-            std::memcpy(data + to + (split - from), s.saved + (split - s.savedBegin),
-                        static_cast<std::size_t>(until - split));
-        }
-        to += until - from;
+        to += l.q + (until - from);
     }
 }
 

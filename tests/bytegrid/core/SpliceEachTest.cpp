@@ -50,6 +50,18 @@ TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
         places.insert(places.end(), crowded.begin(), crowded.end());
         return places;
     };
+    // Gaps from none to past what is moved in registers, so that every short move meets each
+    // width of the inserted bytes.
+    const auto randomGaps = [](std::size_t removed) {
+        return [removed] {
+            std::mt19937 gaps(static_cast<unsigned>(removed));
+            std::vector<std::uint32_t> places;
+            for (std::uint64_t at = 3; at + removed <= kLength; at += removed + gaps() % 300) {
+                places.push_back(static_cast<std::uint32_t>(at));
+            }
+            return places;
+        };
+    };
     const std::vector<Case> cases = {
         {"spread, growing", 2, 3, [&] { return every(100, kLength, 997); }},
         {"spread, shrinking", 2, 1, [&] { return every(100, kLength, 997); }},
@@ -58,6 +70,11 @@ TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
         {"crowded at the end, growing", 4, 5, sparseThenCrowded},
         {"crowded at the end, shrinking", 4, 1, sparseThenCrowded},
         {"nothing removed, inserted only", 0, 2, [&] { return every(1, kLength, 65537); }},
+        {"random gaps, growing 1 -> 2", 1, 2, randomGaps(1)},
+        {"random gaps, shrinking 2 -> 1", 2, 1, randomGaps(2)},
+        {"random gaps, growing to a whole register", 3, 16, randomGaps(3)},
+        {"random gaps, growing past a register", 2, 17, randomGaps(2)},
+        {"random gaps, removed", 5, 0, randomGaps(5)},
     };
     std::mt19937 random(22);
     std::vector<unsigned char> original(kLength);
