@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 #include <string.h>
@@ -87,6 +88,28 @@ struct Grid {
     std::unique_ptr<GridView> view;
 };
 
+// On a display, the two grids of a comparison lie apart and wholly on the screen. Where one
+// covered the other, or the screen cut one off, the X server had different work for each, and
+// their paints differed by a tenth or more (a covered 3 GiB grid's paint took 1.13-1.19 times
+// that of the 4 KiB one on top of it; apart, 0.98-1.02).
+void placeApart(Grid& a, Grid& b) {
+    a.view->move(0, 0);
+    b.view->move(0, a.view->frameGeometry().height() + 20);
+    QApplication::processEvents();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return;
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect both = a.view->frameGeometry().united(b.view->frameGeometry());
+    if (!screen.contains(both)) {
+        char what[160];
+        std::snprintf(what, sizeof what,
+                      "the screen (%d x %d) cannot show both grids apart: they need %d x %d",
+                      screen.width(), screen.height(), both.right() + 1, both.bottom() + 1);
+        fail(what);
+    }
+}
+
 void report(const char* what, double value, const char* baseline, double measured, double factor) {
     const double ratio = value / measured;
     std::printf("%-50s %9.3f ms | %-14s %9.3f ms | ratio %.2f, limit %.1f: %s\n", what, value * 1e3,
@@ -103,6 +126,7 @@ void paintBench(int repetitions) {
     const QSize size(a.layout->contentWidth() + 60, 600);
     a.view->resize(size);
     Grid b(small, 100, size);
+    placeApart(a, b);
     const int rows = std::min(a.view->visibleRows(), b.view->visibleRows());
     if (static_cast<std::uint64_t>(rows) * 100 > kSmall) {
         fail("the 4 KiB buffer does not fill the viewport");
@@ -165,6 +189,7 @@ void keystrokeBench(int repetitions) {
     const QSize size(900, 500);
     Grid a(huge, 16, size);
     Grid b(small, 16, size);
+    placeApart(a, b);
     const auto keystroke = [](Grid& grid, std::uint64_t last, char digit) {
         // At the last byte's high digit (not timed), then one digit typed and painted.
         grid.view->session().moveTo({last, 0, bytegrid::Area::Hex}, false);

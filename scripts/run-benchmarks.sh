@@ -11,7 +11,8 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$repo/scripts/setup.sh" >&2 # the build's output apart from the table
 logs=$build_dir/bench-logs
 mkdir -p "$logs"
-source "$repo/tests/e2e/xsession.sh"
+# A screen that shows the grid benchmark's two grids of 100 columns apart, each whole.
+PALVANE_XVFB_SCREEN=3000x1400x24 source "$repo/tests/e2e/xsession.sh"
 
 status=0
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)

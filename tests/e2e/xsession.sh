@@ -1,4 +1,5 @@
-# Sourced by the end-to-end tests: a private X server for this test, stopped on exit.
+# Sourced by the end-to-end tests: a private X server for this test, stopped on exit, with a
+# screen of 1280 x 900 unless PALVANE_XVFB_SCREEN says otherwise (WIDTHxHEIGHTxDEPTH).
 # The server picks a free display itself; start-ups take turns under a lock shared by all tests,
 # so that two servers never weigh up the same display's lock file at once. Without -noreset a
 # server resets when its last client leaves (the check below is one), and a program connecting
@@ -10,7 +11,7 @@ start_x_server() {
     flock "$lock_fd"
     for attempt in 1 2 3; do
         display_file=$(mktemp)
-        Xvfb -displayfd 3 -screen 0 1280x900x24 -nolisten tcp -noreset 3>"$display_file" \
+        Xvfb -displayfd 3 -screen 0 "${PALVANE_XVFB_SCREEN:-1280x900x24}" -nolisten tcp -noreset 3>"$display_file" \
             {lock_fd}>&- >/dev/null 2>&1 &
         xvfb_pid=$!
         for _ in $(seq 400); do [ -s "$display_file" ] && break; sleep 0.05; done
