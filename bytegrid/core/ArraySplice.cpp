@@ -391,7 +391,7 @@ struct SliceLoop {
     const std::uint32_t* first;
     std::uint64_t drift;
     std::uint64_t removed;
-    const std::byte* inserted;
+    std::span<const std::byte> inserted;
     std::size_t q;
     // The inserted bytes padded to a chunk, when q <= 16: one store puts them, and the gap's
     // stores after it put right what it wrote past them.
@@ -400,10 +400,10 @@ struct SliceLoop {
 
     explicit SliceLoop(const Change& c)
         : first(c.places.first.data()), drift(static_cast<std::uint64_t>(c.places.drift)),
-          removed(c.removed), inserted(c.inserted.data()), q(c.inserted.size()),
+          removed(c.removed), inserted(c.inserted), q(c.inserted.size()),
           chunked(q <= sizeof(Chunk)) {
         if (chunked && q != 0) {
-            std::memcpy(&insertedChunk, inserted, q);
+            std::memcpy(&insertedChunk, inserted.data(), q);
         }
     }
     [[nodiscard]] std::uint64_t at(std::size_t i) const { return first[i] + drift * i; }
@@ -437,7 +437,6 @@ void prefetchBelow(const std::byte* at, bool forWriting) {
 // Growing goes from the back: the copy is at the slice's start.
 void growSlice(std::byte* data, const Change& c, const Slice& s) {
     const SliceLoop l(c);
-    const std::span<const std::byte> inserted = c.inserted;
     const std::uint64_t savedBegin = s.savedBegin;
     const std::uint64_t savedEnd = s.savedEnd;
     const std::byte* saved = s.saved;
@@ -463,7 +462,7 @@ void growSlice(std::byte* data, const Change& c, const Slice& s) {
                 std::memcpy(data + to, saved + (from - savedBegin),
                             static_cast<std::size_t>(split - from));
             }
-            put(data + to - l.q, inserted);
+            put(data + to - l.q, l.inserted);
         }
         to -= l.q;
         until = place;
@@ -474,7 +473,6 @@ void growSlice(std::byte* data, const Change& c, const Slice& s) {
 // is at the slice's end.
 void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
     const SliceLoop l(c);
-    const std::span<const std::byte> inserted = c.inserted;
     const std::uint64_t savedBegin = s.savedBegin;
     const std::byte* saved = s.saved;
     const std::uint64_t end = s.end;
@@ -483,7 +481,7 @@ void shrinkSlice(std::byte* data, const Change& c, const Slice& s) {
         const std::uint64_t from = l.at(i) + l.removed;
         const std::uint64_t until = i + 1 < s.k1 ? l.at(i + 1) : end;
         if (until > savedBegin || !l.heldMove(data + to, data + from, until - from)) {
-            put(data + to, inserted);
+            put(data + to, l.inserted);
             const std::uint64_t split = std::clamp(savedBegin, from, until);
             const std::uint64_t gapTo = to + l.q;
             if (split > from && gapTo != from) {
