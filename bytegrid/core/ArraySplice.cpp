@@ -4,10 +4,14 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <latch>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <system_error>
@@ -578,6 +582,81 @@ void moveSlice(std::byte* data, const Change& c, const Slice& s) {
     }
 }
 
+// A slice moves in parts of about this many of its bytes, so that the calling thread can tell
+// how far the move has got between two of its own parts.
+constexpr std::uint64_t kPartBytes = std::uint64_t{8} << 20;
+constexpr auto kAlongEvery = std::chrono::milliseconds(20);
+
+// How far the whole move has got, and the calling thread's telling of it.
+class MoveWatch {
+public:
+    explicit MoveWatch(const SpliceProgress& along) : m_along(along) {}
+
+    void moved(std::uint64_t bytes) { m_moved.fetch_add(bytes, std::memory_order_relaxed); }
+    // On the calling thread only. A listener that throws is not told again: the move, half
+    // done, must go on to its end.
+    void tell() {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_hears && now - m_told >= kAlongEvery) {
+            try {
+                m_along(m_moved.load(std::memory_order_relaxed));
+            } catch (...) {
+                m_hears = false;
+            }
+            m_told = now;
+        }
+    }
+    [[nodiscard]] bool hears() const { return m_hears; }
+
+private:
+    const SpliceProgress& m_along;
+    bool m_hears = static_cast<bool>(m_along);
+    std::atomic<std::uint64_t> m_moved{0};
+    std::chrono::steady_clock::time_point m_told{}; // the first part is told at once
+};
+
+// The slice in parts, in the order its move goes (a grow from the back, a shrink from the
+// front): a part is the places [k0, k1) of the slice and the gaps behind them, and ends the
+// slice's own way where the slice does. after() follows every part.
+template <typename After>
+void moveSliceInParts(std::byte* data, const Change& c, const Slice& s, After after) {
+    const auto firstAtOrAfter = [&](std::uint64_t offset, std::size_t lo, std::size_t hi) {
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (c.places.at(mid) < offset) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    };
+    Slice part = s;
+    if (c.grows()) {
+        for (std::size_t k1 = s.k1; k1 > s.k0;) {
+            const std::uint64_t end = k1 == s.k1 ? s.end : c.places.at(k1);
+            const std::uint64_t from = end - std::min(end - c.places.at(s.k0), kPartBytes);
+            part.k0 = std::min(firstAtOrAfter(from, s.k0, k1), k1 - 1);
+            part.k1 = k1;
+            part.end = end;
+            moveSlice(data, c, part);
+            after(end - c.places.at(part.k0));
+            k1 = part.k0;
+        }
+    } else {
+        for (std::size_t k0 = s.k0; k0 < s.k1;) {
+            const std::uint64_t begin = c.places.at(k0);
+            const std::uint64_t until = begin + std::min(s.end - begin, kPartBytes);
+            part.k0 = k0;
+            part.k1 = std::max(firstAtOrAfter(until, k0, s.k1), k0 + 1);
+            part.end = part.k1 == s.k1 ? s.end : c.places.at(part.k1);
+            moveSlice(data, c, part);
+            after(part.end - begin);
+            k0 = part.k1;
+        }
+    }
+}
+
 void saveSlice(const std::byte* data, const Slice& s) {
     if (s.savedEnd > s.savedBegin) {
         std::memcpy(s.saved, data + s.savedBegin,
@@ -615,8 +694,15 @@ private:
 };
 
 // Moves every byte of the change once, on as many threads as the plan allows: every slice
-// first saves the bytes a neighbour will overwrite, and only once all have, any moves.
-void moveEach(std::byte* data, const Change& c, unsigned threads) {
+// first saves the bytes a neighbour will overwrite, and only once all have, any moves. The
+// calling thread tells along how far the move has got, between its own parts and while it waits
+// for the others.
+void moveEach(std::byte* data, const Change& c, unsigned threads, const SpliceProgress& along) {
+    MoveWatch watch(along);
+    const auto mineMoved = [&](std::uint64_t bytes) {
+        watch.moved(bytes);
+        watch.tell();
+    };
     // What the copies may cost: within what a replace of every match may take beside the
     // buffer.
     const std::uint64_t savedMost = (std::uint64_t{32} << 20) + 8 * std::uint64_t{c.count};
@@ -627,7 +713,7 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
         slices = planSlices(c, 1, 0, savedTotal);
     }
     if (slices.size() == 1) {
-        moveSlice(data, c, slices.front());
+        moveSliceInParts(data, c, slices.front(), mineMoved);
         return;
     }
     std::byte* next = saved.get();
@@ -636,6 +722,9 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
         next += s.savedEnd - s.savedBegin;
     }
     std::latch allSaved(static_cast<std::ptrdiff_t>(slices.size()));
+    std::mutex doneMutex;
+    std::condition_variable allDone;
+    std::size_t working = slices.size() - 1; // the workers not done, under doneMutex
     std::vector<std::jthread> workers;
     workers.reserve(slices.size() - 1);
     try {
@@ -643,11 +732,18 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
             workers.emplace_back([&, j] {
                 saveSlice(data, slices[j]);
                 allSaved.arrive_and_wait();
-                moveSlice(data, c, slices[j]);
+                moveSliceInParts(data, c, slices[j],
+                                 [&](std::uint64_t bytes) { watch.moved(bytes); });
+                const std::lock_guard lock(doneMutex);
+                --working;
+                allDone.notify_one();
             });
         }
     } catch (const std::system_error&) {
-        // The slices without a thread are this thread's.
+        // The slices without a thread are this thread's. No worker is done yet: all wait for
+        // this thread's slices to be saved.
+        const std::lock_guard lock(doneMutex);
+        working = workers.size();
     }
     const std::size_t mine = slices.size() - workers.size();
     const auto isMine = [&](std::size_t j) { return j == 0 || j > workers.size(); };
@@ -660,7 +756,15 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
     allSaved.wait();
     for (std::size_t j = 0; j < slices.size(); ++j) {
         if (isMine(j)) {
-            moveSlice(data, c, slices[j]);
+            moveSliceInParts(data, c, slices[j], mineMoved);
+        }
+    }
+    if (watch.hears()) {
+        std::unique_lock lock(doneMutex);
+        while (!allDone.wait_for(lock, kAlongEvery, [&] { return working == 0; })) {
+            lock.unlock();
+            watch.tell();
+            lock.lock();
         }
     }
 }
@@ -668,7 +772,8 @@ void moveEach(std::byte* data, const Change& c, unsigned threads) {
 } // namespace
 
 Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
-                          std::span<const std::byte> removed, std::span<const std::byte> inserted) {
+                          std::span<const std::byte> removed, std::span<const std::byte> inserted,
+                          const SpliceProgress& along) {
     if (array == nullptr) {
         return Error{"there is no buffer to change"};
     }
@@ -736,7 +841,8 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
             }
             return lockError();
         }
-        moveEach(data, Change{places, count, p, inserted, length, newLength}, spliceThreads());
+        moveEach(data, Change{places, count, p, inserted, length, newLength}, spliceThreads(),
+                 along);
     }
     if (newLength < length) {
         Expected<Done> shrunk = resize(array, length, newLength);
@@ -748,7 +854,7 @@ Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
                                    places.drift + static_cast<std::int64_t>(q) -
                                        static_cast<std::int64_t>(p),
                                    places.gap};
-                moveEach(data, Change{after, count, q, removed, newLength, length}, 1);
+                moveEach(data, Change{after, count, q, removed, newLength, length}, 1, {});
             }
             return shrunk;
         }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "bytegrid/core/Expected.h"
+#include "bytegrid/core/Progress.h"
 #include "platform/ole/OleAuto.h"
 
 #include <cstddef>
@@ -58,9 +59,12 @@ struct Places {
 // pass: each byte behind the first place moves once at most, and the array is resized once. A
 // large change is moved by several threads, each a slice of the places.
 // The bytes at the places are taken to be the removed ones, which is what lets a failed shrink
-// be undone. Either the whole change happens or, on an error, nothing.
+// be undone. Either the whole change happens or, on an error, nothing. along is told about every
+// 20 ms, on the calling thread, how many of the bytes from the first place to the array's old
+// end have moved; a move once begun goes to its end.
 [[nodiscard]] Expected<Done> spliceEach(SAFEARRAY* array, const Places& places,
                                         std::span<const std::byte> removed,
-                                        std::span<const std::byte> inserted);
+                                        std::span<const std::byte> inserted,
+                                        const SpliceProgress& along = {});
 
 } // namespace bytegrid

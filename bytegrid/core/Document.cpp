@@ -345,7 +345,8 @@ ByteRange spanOf(const Places& places, std::uint64_t removed, std::uint64_t inse
 
 Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
                                           std::span<const std::byte> removed,
-                                          std::span<const std::byte> inserted) {
+                                          std::span<const std::byte> inserted,
+                                          const SpliceProgress& along) {
     noticeOwnerChanges();
     SAFEARRAY* a = array();
     if (a == nullptr) {
@@ -361,7 +362,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         if (std::optional<Error> refused = askToForget(a)) {
             return *refused;
         }
-        Expected<Done> done = spliceEach(a, places, removed, inserted);
+        Expected<Done> done = spliceEach(a, places, removed, inserted, along);
         if (!done) {
             return done.error();
         }
@@ -382,7 +383,7 @@ Expected<ByteRange> Document::replaceEach(const PlaceList& offsets,
         return Error{"cannot keep the " + std::to_string(removed.size() + inserted.size()) +
                      " bytes that undo would need: not enough memory"};
     }
-    Expected<Done> done = spliceEach(a, places, removed, inserted);
+    Expected<Done> done = spliceEach(a, places, removed, inserted, along);
     if (!done) {
         return done.error();
     }

@@ -97,9 +97,11 @@ public:
     // At each of offsets (rising, apart by the removed length at least), the bytes removed,
     // which must be there, give way to inserted: one pass over the buffer and one undo step
     // that keeps only the places (shared with the change marks). Returns the range from the
-    // first place to the end of the last replacement.
+    // first place to the end of the last replacement. along hears how far the move has got
+    // (see spliceEach).
     Expected<ByteRange> replaceEach(const PlaceList& offsets, std::span<const std::byte> removed,
-                                    std::span<const std::byte> inserted);
+                                    std::span<const std::byte> inserted,
+                                    const SpliceProgress& along = {});
 
     [[nodiscard]] bool canUndo() const { return m_history.canUndo(); }
     [[nodiscard]] bool canRedo() const { return m_history.canRedo(); }

@@ -11,4 +11,8 @@ namespace bytegrid {
 // range's length at most); returning false stops it.
 using SearchProgress = std::function<bool(std::uint64_t read)>;
 
+// Told now and then, on the calling thread, how many bytes have moved, by work that cannot stop
+// once it has begun (the bytes of a Replace All making room).
+using SpliceProgress = std::function<void(std::uint64_t moved)>;
+
 } // namespace bytegrid

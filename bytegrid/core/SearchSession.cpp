@@ -2,6 +2,7 @@
 
 #include "bytegrid/core/SearchText.h"
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -133,9 +134,18 @@ std::optional<std::uint64_t> SearchSession::replaceAll(const std::vector<std::by
         return std::nullopt;
     }
     const std::uint64_t count = matches.places.size();
+    // The move's share of the bytes from the first match on, as a share of the length.
+    const std::uint64_t length = document().length();
+    const std::uint64_t behind = length - matches.places[0];
+    const SpliceProgress moving = [&](std::uint64_t moved) {
+        if (progress && behind != 0) {
+            const double share = static_cast<double>(std::min(moved, behind)) / behind;
+            (void)progress(length + static_cast<std::uint64_t>(share * length));
+        }
+    };
     if (!m_edits.edit(
             [&](Document& document) {
-                return document.replaceEach(matches.places, pattern, replacement);
+                return document.replaceEach(matches.places, pattern, replacement, moving);
             },
             EditSession::CursorAfter::Begin)) {
         return std::nullopt;

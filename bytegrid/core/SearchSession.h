@@ -49,7 +49,9 @@ public:
     // Replace All: every match of pattern from the start of the buffer to its end, without
     // overlaps, gives way to replacement in one pass and one undo step; the status row says how
     // many. The count, or nothing when none was found, the search was stopped, there are more
-    // than most, or the buffer would grow past its bound (then nothing changes).
+    // than most, or the buffer would grow past its bound (then nothing changes). progress hears
+    // the bytes searched, then, while the bytes move, the length plus its share that has moved:
+    // it goes up to twice the length, and once the bytes move, a false from it stops nothing.
     std::optional<std::uint64_t> replaceAll(const std::vector<std::byte>& pattern,
                                             std::span<const std::byte> replacement,
                                             const SearchProgress& progress = {},

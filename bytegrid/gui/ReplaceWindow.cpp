@@ -161,7 +161,8 @@ void ReplaceWindow::replaceAll() {
         return;
     }
     {
-        win::LongWork work(searchLook(), m_session.document().length(), this);
+        // The search, then the move of the bytes: each goes through the length once.
+        win::LongWork work(searchLook(), 2 * m_session.document().length(), this);
         (void)m_search.replaceAll(texts->find, texts->replacement, work.callback());
     }
     finish();

@@ -1,7 +1,8 @@
 // A change at many places on a buffer large enough to be moved by several threads: every byte
 // lands where one serial pass puts it, growing and shrinking, whether the places crowd where a
-// slice must save much of what its neighbour overwrites or are spread, and the undo puts every
-// byte back.
+// slice must save much of what its neighbour overwrites or are spread, on every core and on one
+// (one slice, moved in several parts), and the undo puts every byte back. The move tells how far
+// it has got on the calling thread, and a listener that throws does not cut it short.
 #include "bytegrid/core/ArraySplice.h"
 #include "bytegrid/core/Document.h"
 
@@ -9,9 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace bytegrid {
@@ -23,6 +30,30 @@ std::vector<unsigned char> contentOf(const OwnedBuffer& buffer) {
     const auto* data = static_cast<const unsigned char*>(buffer.variant.parray->pvData);
     return {data, data + buffer.variant.parray->rgsabound[0].cElements};
 }
+
+// While it lives, this thread may run on one core only: the splice then moves everything itself.
+class OnOneCore {
+public:
+    OnOneCore() {
+        CPU_ZERO(&m_before);
+        EXPECT_EQ(::sched_getaffinity(0, sizeof m_before, &m_before), 0);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &m_before)) {
+                CPU_SET(cpu, &one);
+                break;
+            }
+        }
+        EXPECT_EQ(::sched_setaffinity(0, sizeof one, &one), 0);
+    }
+    ~OnOneCore() { (void)::sched_setaffinity(0, sizeof m_before, &m_before); }
+    OnOneCore(const OnOneCore&) = delete;
+    OnOneCore& operator=(const OnOneCore&) = delete;
+
+private:
+    cpu_set_t m_before;
+};
 
 TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
     struct Case {
@@ -103,16 +134,73 @@ TEST(SpliceEach, SlicesOnSeveralThreadsAgreeWithOneSerialPass) {
         }
         expected.insert(expected.end(), before.begin() + static_cast<long>(previous), before.end());
 
+        for (const bool oneCore : {false, true}) {
+            SCOPED_TRACE(oneCore ? "on one core" : "on every core");
+            std::optional<OnOneCore> pinned;
+            if (oneCore) {
+                pinned.emplace();
+            }
+            OwnedBuffer buffer;
+            buffer.assign(before);
+            Document document;
+            document.attach(&buffer.variant);
+            ASSERT_TRUE(document.replaceEach(PlaceList::copyOf(places), removed, inserted));
+            ASSERT_TRUE(contentOf(buffer) == expected);
+            ASSERT_TRUE(document.undo());
+            ASSERT_TRUE(contentOf(buffer) == before);
+            ASSERT_TRUE(document.redo());
+            ASSERT_TRUE(contentOf(buffer) == expected);
+        }
+    }
+}
+
+TEST(SpliceEach, TellsHowFarTheMoveHasGotOnTheCallingThreadAndAThrowStopsOnlyTheTelling) {
+    std::vector<std::uint32_t> places;
+    for (std::uint32_t at = 1000; at + 2 <= kLength; at += 4099) {
+        places.push_back(at);
+    }
+    const std::uint64_t behind = kLength - places.front();
+    std::vector<unsigned char> before(kLength);
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        before[i] = static_cast<unsigned char>(i * 7 + 1);
+    }
+    for (const std::uint32_t at : places) {
+        before[at] = 0xEE;
+        before[at + 1] = 0xEE;
+    }
+    const std::vector<std::byte> removed(2, std::byte{0xEE});
+    const std::vector<std::byte> inserted = {std::byte{1}, std::byte{2}, std::byte{3}};
+    std::vector<unsigned char> expected;
+    {
+        OwnedBuffer serial;
+        serial.assign(before);
+        const OnOneCore pinned;
+        ASSERT_TRUE(spliceEach(serial.variant.parray, Places{places}, removed, inserted));
+        expected = contentOf(serial);
+    }
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "a listener that throws" : "a listener");
         OwnedBuffer buffer;
         buffer.assign(before);
-        Document document;
-        document.attach(&buffer.variant);
-        ASSERT_TRUE(document.replaceEach(PlaceList::copyOf(places), removed, inserted));
-        ASSERT_TRUE(contentOf(buffer) == expected);
-        ASSERT_TRUE(document.undo());
-        ASSERT_TRUE(contentOf(buffer) == before);
-        ASSERT_TRUE(document.redo());
-        ASSERT_TRUE(contentOf(buffer) == expected);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::uint64_t> told;
+        bool elsewhere = false;
+        const SpliceProgress along = [&](std::uint64_t moved) {
+            told.push_back(moved);
+            elsewhere = elsewhere || std::this_thread::get_id() != caller;
+            if (throws) {
+                throw std::runtime_error("the listener fails");
+            }
+        };
+        ASSERT_TRUE(spliceEach(buffer.variant.parray, Places{places}, removed, inserted, along));
+        EXPECT_TRUE(contentOf(buffer) == expected);
+        ASSERT_FALSE(told.empty());
+        EXPECT_FALSE(elsewhere);
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_LE(told.back(), behind);
+        if (throws) {
+            EXPECT_EQ(told.size(), 1u);
+        }
     }
 }
 
