@@ -410,10 +410,12 @@ int main(int argc, char** argv) {
                          held ? ", buffer held" : "", t);
             return t;
         };
-        firstLoad = best(3, [&] { return loadRun(false, false); });
+        // Four runs of each: two of the cold ones, or three, moved by a quarter between runs of
+        // the script on this machine, whose disk and memory are shared with its host.
+        firstLoad = best(4, [&] { return loadRun(false, false); });
         load = best(4, [&] { return loadRun(false, true); });
-        coldLoad = best(2, [&] { return loadRun(true, true); });
-        coldFirstLoad = best(2, [&] { return loadRun(true, false); });
+        coldLoad = best(4, [&] { return loadRun(true, true); });
+        coldFirstLoad = best(4, [&] { return loadRun(true, false); });
         grid->setFocus();
         find = best(7, [&] {
             findLimitRun();
@@ -445,7 +447,9 @@ int main(int argc, char** argv) {
         }
         jump = *std::min_element(jumps.begin(), jumps.end());
         paint = *std::min_element(paints.begin(), paints.end());
-        save = best(3, [&] {
+        // A Save of up to 256 MiB takes a few dozen milliseconds, which its fixed steps (the
+        // fsyncs) spread by a fifth between runs: nine rounds of them, five of larger ones.
+        save = best(size <= 256 * kMiB ? 9 : 5, [&] {
             saveLimitRun();
             key(grid, Qt::Key_Home, Qt::ControlModifier);
             key(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); // a one-byte edit

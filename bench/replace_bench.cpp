@@ -7,7 +7,7 @@
 // back. The limit's lists and saved bytes are fresh memory in each run, as the program's are. The
 // peak memory of each Replace All and its undo is measured against the buffer plus 16 bytes per
 // match plus 64 MiB, and that of a Replace All refused for passing the cap against 64 MiB. Best of
-// the runs on each side, which alternate. Usage: bench_replace_bench [repetitions, default 5]
+// the runs on each side, which alternate. Usage: bench_replace_bench [repetitions, default 9]
 // [quick: 1 GiB with 1e6 matches only; or a count of matches in 1 GiB only]
 #include "BenchSupport.h"
 #include "bytegrid/core/ByteSearch.h"
@@ -342,7 +342,7 @@ void refusal() {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const bool quick = argc > 2 && std::string_view(argv[2]) == "quick";
     std::printf("%u cores\n", bytegrid::searchThreads());
     std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
