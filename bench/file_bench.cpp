@@ -212,6 +212,15 @@ void syncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// Everything written so far flushed, and half a second for the work that follows on its own (on
+// a file system mounted with discard, the freed blocks of a removed or replaced file), so that
+// none of it overlaps the Save measured next. Each side of the Save comparison starts so.
+void settle() {
+    ::sync();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::sync();
+}
+
 // Writes size bytes (page-aligned memory, a whole number of pages) into a new file of folder,
 // then fsync, rename to another new name and the folder's fsync. Nothing is left to flush
 // before it starts.
@@ -223,9 +232,7 @@ double saveLimit(const std::string& folder, const unsigned char* bytes, std::siz
     const std::string temp = stem + ".tmp";
     const std::string target = stem + ".bin";
     // Nothing the program's Save left (the replaced file's blocks being freed) overlaps the limit.
-    ::sync();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    ::sync();
+    settle();
     bool refused = false;
     const double t = seconds([&] {
         const int fd = ::open(
@@ -248,7 +255,7 @@ double saveLimit(const std::string& folder, const unsigned char* bytes, std::siz
     });
     ::unlink(temp.c_str());
     ::unlink(target.c_str());
-    ::sync(); // and the limit's file is freed before the program's Save
+    ::sync(); // and the limit's file is freed before the program's Save settles
     return refused ? 1e30 : t;
 }
 
@@ -454,7 +461,7 @@ int main(int argc, char** argv) {
             key(grid, Qt::Key_Home, Qt::ControlModifier);
             key(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); // a one-byte edit
             painted();
-            ::sync();
+            settle(); // as the limit does: its file's blocks are being freed
             resetPeak();
             const double t =
                 seconds([&] { SendMessage(GetDlgItem(dlg.m_hWnd, IDC_SAVE), BM_CLICK, 0, 0); });
