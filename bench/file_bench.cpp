@@ -358,8 +358,11 @@ int main(int argc, char** argv) {
         check(hit == bytes + size - kNeedleSize, "the limit's memmem missed the needle");
     };
     const auto saveLimitRun = [&] {
-        directSave = std::min(directSave, saveLimit(folder, bytes, size, true));
-        bufferedSave = std::min(bufferedSave, saveLimit(folder, bytes, size, false));
+        const double direct = saveLimit(folder, bytes, size, true);
+        const double buffered = saveLimit(folder, bytes, size, false);
+        std::fprintf(stderr, "Save limit: O_DIRECT %.3f s, buffered %.3f s\n", direct, buffered);
+        directSave = std::min(directSave, direct);
+        bufferedSave = std::min(bufferedSave, buffered);
     };
     const double findOne =
         best(3, [&] { return seconds([&] { (void)memmemOver(bytes, size, 1); }); });
@@ -471,6 +474,7 @@ int main(int argc, char** argv) {
             saved = saved && fd >= 0 && ::pread(fd, &first, 1, 0) == 1 && first >> 4 == 7 &&
                     !grid->document().isModified();
             ::close(fd);
+            std::fprintf(stderr, "Save: %.3f s\n", t);
             return t;
         });
         dlg.EndDialog(IDCANCEL);
