@@ -88,8 +88,18 @@ int main(int argc, char** argv) {
     const auto best = [](const std::function<void()>& f) {
         return std::min({bench::seconds(f), bench::seconds(f), bench::seconds(f)});
     };
+    // CRC-32 and zlib's own in turns, five runs each: run apart (zlib's three before the pass,
+    // ours three after it), the ratio read 0.54-1.66 between runs of the script.
     unsigned long crc = 0;
-    const double plainCrc = best([&] { crc = crc32_z(0, data, size); });
+    std::string ours;
+    double plainCrc = 1e30;
+    double oneCrc = 1e30;
+    for (int i = 0; i < 5; ++i) {
+        plainCrc = std::min(plainCrc, bench::seconds([&] { crc = crc32_z(0, data, size); }));
+        oneCrc = std::min(oneCrc, bench::seconds([&] {
+                              ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes);
+                          }));
+    }
     unsigned long adler = 0;
     const double plainAdler = bench::seconds([&] { adler = adler32_z(1, data, size); });
     summed += plainCrc + plainAdler;
@@ -106,7 +116,7 @@ int main(int argc, char** argv) {
     const double all = bench::seconds([&] { values = bytegrid::computeChecksums(bytes); });
     char crcText[9];
     std::snprintf(crcText, sizeof crcText, "%08lx", crc);
-    if (!values || (*values)[0] != crcText) {
+    if (!values || (*values)[0] != crcText || ours != crcText) {
         std::fprintf(stderr, "tools_bench: the checksums disagree with zlib\n");
         return 1;
     }
@@ -117,9 +127,6 @@ int main(int argc, char** argv) {
     const unsigned cores = std::min(bytegrid::searchThreads(), 8u);
     report("checksums: all eight / their summed CPU time over " + std::to_string(cores) + " cores",
            all, std::max(slowest, summed / cores), 1.1);
-    std::string ours;
-    const double oneCrc =
-        best([&] { ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes); });
     report("checksums: CRC-32 / zlib's crc32_z", oneCrc, plainCrc, 1.1);
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "checksums: peak memory", peakMiB(),
                 baseMiB + 64, peakMiB() / (baseMiB + 64), 1.0);
