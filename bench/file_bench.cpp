@@ -254,8 +254,7 @@ double saveLimit(const std::string& folder, const unsigned char* bytes, std::siz
         syncFolder(folder);
     });
     ::unlink(temp.c_str());
-    ::unlink(target.c_str());
-    ::sync(); // and the limit's file is freed before the program's Save settles
+    ::unlink(target.c_str()); // freed while the next Save settles
     return refused ? 1e30 : t;
 }
 

@@ -329,6 +329,19 @@ struct Change {
     [[nodiscard]] std::uint64_t sourceEnd(std::size_t k1) const {
         return k1 < count ? places.at(k1) : length;
     }
+    // The first of the places [lo, hi) at or after offset, found by halving; hi if none is.
+    [[nodiscard]] std::size_t firstAtOrAfter(std::uint64_t offset, std::size_t lo,
+                                             std::size_t hi) const {
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (places.at(mid) < offset) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        return lo;
+    }
 };
 
 // One thread's part: the places [k0, k1) and the bytes [begin, end) that they and the gaps
@@ -526,18 +539,9 @@ std::vector<Slice> planSlices(const Change& c, unsigned threads, std::uint64_t s
             std::vector<std::size_t> cuts = {0};
             for (unsigned t = 1; t < n; ++t) {
                 const std::uint64_t target = start + (c.length - start) / n * t;
-                std::size_t lo = cuts.back() + 1;
-                std::size_t hi = c.count;
-                while (lo < hi) { // the first place at or after target
-                    const std::size_t mid = lo + (hi - lo) / 2;
-                    if (c.places.at(mid) < target) {
-                        lo = mid + 1;
-                    } else {
-                        hi = mid;
-                    }
-                }
-                if (lo < c.count) {
-                    cuts.push_back(lo);
+                const std::size_t cut = c.firstAtOrAfter(target, cuts.back() + 1, c.count);
+                if (cut < c.count) {
+                    cuts.push_back(cut);
                 }
             }
             cuts.push_back(c.count);
@@ -620,23 +624,12 @@ private:
 // slice's own way where the slice does. after() follows every part.
 template <typename After>
 void moveSliceInParts(std::byte* data, const Change& c, const Slice& s, After after) {
-    const auto firstAtOrAfter = [&](std::uint64_t offset, std::size_t lo, std::size_t hi) {
-        while (lo < hi) {
-            const std::size_t mid = lo + (hi - lo) / 2;
-            if (c.places.at(mid) < offset) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        return lo;
-    };
     Slice part = s;
     if (c.grows()) {
         for (std::size_t k1 = s.k1; k1 > s.k0;) {
             const std::uint64_t end = k1 == s.k1 ? s.end : c.places.at(k1);
             const std::uint64_t from = end - std::min(end - c.places.at(s.k0), kPartBytes);
-            part.k0 = std::min(firstAtOrAfter(from, s.k0, k1), k1 - 1);
+            part.k0 = std::min(c.firstAtOrAfter(from, s.k0, k1), k1 - 1);
             part.k1 = k1;
             part.end = end;
             moveSlice(data, c, part);
@@ -648,7 +641,7 @@ void moveSliceInParts(std::byte* data, const Change& c, const Slice& s, After af
             const std::uint64_t begin = c.places.at(k0);
             const std::uint64_t until = begin + std::min(s.end - begin, kPartBytes);
             part.k0 = k0;
-            part.k1 = std::max(firstAtOrAfter(until, k0, s.k1), k0 + 1);
+            part.k1 = std::max(c.firstAtOrAfter(until, k0, s.k1), k0 + 1);
             part.end = part.k1 == s.k1 ? s.end : c.places.at(part.k1);
             moveSlice(data, c, part);
             after(part.end - begin);
