@@ -338,16 +338,18 @@ int main(int argc, char** argv) {
     long limitStalls = 0;
     // The limits, each run just before a run of the program: both sides meet the same load of
     // the machine and the same state of its memory.
-    double loadBest = 1e30;
-    double coldLoadBest = 1e30;
+    // A limit for each Load row, from the runs that took turns with that row's: pooled over two
+    // rows, the limit would be the best of eight against the program's best of four.
+    double loadBest[2][2] = {{1e30, 1e30}, {1e30, 1e30}}; // [cold][held]
     double findBest = 1e30;
     double directSave = 1e30;
     double bufferedSave = 1e30;
-    const auto loadLimitRun = [&](bool cold) {
+    const auto loadLimitRun = [&](bool cold, bool held) {
         const long before = compactStalls();
-        double& limit = cold ? coldLoadBest : loadBest;
+        double& limit = loadBest[cold ? 1 : 0][held ? 1 : 0];
         const double t = loadLimit(path, size, threads);
-        std::fprintf(stderr, "Load limit%s: %.3f s\n", cold ? " (cold)" : "", t);
+        std::fprintf(stderr, "Load limit%s%s: %.3f s\n", cold ? " (cold)" : "",
+                     held ? ", beside buffer held" : "", t);
         limit = std::min(limit, t);
         limitStalls += compactStalls() - before;
     };
@@ -393,7 +395,7 @@ int main(int argc, char** argv) {
             if (cold) {
                 evict(path);
             }
-            loadLimitRun(cold);
+            loadLimitRun(cold, held);
             if (cold) {
                 evict(path);
             }
@@ -456,10 +458,16 @@ int main(int argc, char** argv) {
         }
         jump = *std::min_element(jumps.begin(), jumps.end());
         paint = *std::min_element(paints.begin(), paints.end());
-        // A Save of up to 256 MiB takes a few dozen milliseconds, which its fixed steps (the
-        // fsyncs) spread by a fifth between runs: nine rounds of them, five of larger ones.
-        save = best(size <= 256 * kMiB ? 9 : 5, [&] {
-            saveLimitRun();
+        // Nine rounds: a small Save's fixed steps (the fsyncs) and a large one's writes spread by
+        // a fifth or more between runs on this shared disk. The two sides take turns at going
+        // first, so that a trend across the rounds (the disk getting busier or quieter) favours
+        // neither.
+        int round = 0;
+        save = best(9, [&] {
+            const bool limitFirst = round++ % 2 == 0;
+            if (limitFirst) {
+                saveLimitRun();
+            }
             key(grid, Qt::Key_Home, Qt::ControlModifier);
             key(grid, Qt::Key_7, Qt::NoModifier, QStringLiteral("7")); // a one-byte edit
             painted();
@@ -474,6 +482,9 @@ int main(int argc, char** argv) {
                     !grid->document().isModified();
             ::close(fd);
             std::fprintf(stderr, "Save: %.3f s\n", t);
+            if (!limitFirst) {
+                saveLimitRun();
+            }
             return t;
         });
         dlg.EndDialog(IDCANCEL);
@@ -495,11 +506,12 @@ int main(int argc, char** argv) {
         threads, limitStalls, programStalls, directSave, bufferedSave, findOne);
     std::printf("%-52s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
     const std::string of = " of " + std::to_string(mib) + " MiB";
-    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, loadBest, "s", 1.25);
-    row("Load" + of + ", buffer held (vs pread per core)", load, loadBest, "s", 1.25);
-    row("Load" + of + " cold, nothing held (vs pread per core)", coldFirstLoad, coldLoadBest, "s",
+    row("Load" + of + ", nothing held (vs pread per core)", firstLoad, loadBest[0][0], "s", 1.25);
+    row("Load" + of + ", buffer held (vs pread per core)", load, loadBest[0][1], "s", 1.25);
+    row("Load" + of + " cold, nothing held (vs pread per core)", coldFirstLoad, loadBest[1][0], "s",
         1.25);
-    row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, coldLoadBest, "s", 1.25);
+    row("Load" + of + " cold, buffer held (vs pread per core)", coldLoad, loadBest[1][1], "s",
+        1.25);
     row("Find 6 bytes at the end" + of + " (vs memmem per core and a paint)", find,
         findBest + paint, "ms", 1.2);
     row("Save after a 1-byte edit" + of, save, saveBest, "s", 1.1);
