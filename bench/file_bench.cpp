@@ -421,12 +421,14 @@ int main(int argc, char** argv) {
                          held ? ", buffer held" : "", t);
             return t;
         };
-        // Four runs of each: two of the cold ones, or three, moved by a quarter between runs of
-        // the script on this machine, whose disk and memory are shared with its host.
+        // Four runs of each warm row and six of each cold one. This machine's disk and memory
+        // are shared with its host: two or three cold runs moved by a quarter between runs of
+        // the script, and four cold limit runs on two cores once read 0.29-0.93 s, the fastest
+        // above the disk's own direct read (0.33 s/GiB), from the host's cache.
         firstLoad = best(4, [&] { return loadRun(false, false); });
         load = best(4, [&] { return loadRun(false, true); });
-        coldLoad = best(4, [&] { return loadRun(true, true); });
-        coldFirstLoad = best(4, [&] { return loadRun(true, false); });
+        coldLoad = best(6, [&] { return loadRun(true, true); });
+        coldFirstLoad = best(6, [&] { return loadRun(true, false); });
         grid->setFocus();
         find = best(7, [&] {
             findLimitRun();
