@@ -16,6 +16,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -66,54 +67,57 @@ int main(int argc, char** argv) {
                 bytegrid::searchThreads());
     std::printf("%-60s %14s %14s %6s %6s\n", "figure", "measured", "limit", "ratio", "goal");
 
-    // The limits first: each algorithm alone from plain C.
+    // Each algorithm alone from plain C and the eight in one pass, in turns, three rounds, each
+    // side its best: one run of each, the pass after all the others, read 1.02-1.17 between runs
+    // of the script. CRC-32 and zlib's own take turns within the rounds too, six runs each: run
+    // apart (zlib's three before the pass, ours three after it), that ratio read 0.54-1.66.
     const struct {
         const char* name;
         const EVP_MD* md;
     } digests[] = {{"MD5", EVP_md5()},           {"SHA-1", EVP_sha1()},
                    {"SHA-256", EVP_sha256()},    {"SHA-512", EVP_sha512()},
                    {"SHA3-256", EVP_sha3_256()}, {"BLAKE2b-512", EVP_blake2b512()}};
+    constexpr std::size_t kDigests = std::size(digests);
+    std::array<double, kDigests> alone;
+    alone.fill(1e30);
+    unsigned long crc = 0;
+    unsigned long adler = 0;
+    std::string ours;
+    std::optional<bytegrid::ChecksumValues> values;
+    double plainCrc = 1e30;
+    double oneCrc = 1e30;
+    double plainAdler = 1e30;
+    double all = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < kDigests; ++i) {
+            alone[i] = std::min(alone[i], plainDigest(digests[i].md, data, size));
+        }
+        plainAdler =
+            std::min(plainAdler, bench::seconds([&] { adler = adler32_z(1, data, size); }));
+        for (int pair = 0; pair < 2; ++pair) {
+            plainCrc = std::min(plainCrc, bench::seconds([&] { crc = crc32_z(0, data, size); }));
+            oneCrc = std::min(oneCrc, bench::seconds([&] {
+                                  ours =
+                                      bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes);
+                              }));
+        }
+        all = std::min(all, bench::seconds([&] { values = bytegrid::computeChecksums(bytes); }));
+    }
     double slowest = 0;
     double summed = 0; // each alone is one core's time, so this is the eight's CPU time
     std::string slowestName;
-    for (const auto& d : digests) {
-        const double t = plainDigest(d.md, data, size);
+    const auto weigh = [&](const char* name, double t) {
         summed += t;
         if (t > slowest) {
             slowest = t;
-            slowestName = d.name;
+            slowestName = name;
         }
-    }
-    // The best of three for the short figures, which a busy machine disturbs most.
-    const auto best = [](const std::function<void()>& f) {
-        return std::min({bench::seconds(f), bench::seconds(f), bench::seconds(f)});
     };
-    // CRC-32 and zlib's own in turns, five runs each: run apart (zlib's three before the pass,
-    // ours three after it), the ratio read 0.54-1.66 between runs of the script.
-    unsigned long crc = 0;
-    std::string ours;
-    double plainCrc = 1e30;
-    double oneCrc = 1e30;
-    for (int i = 0; i < 5; ++i) {
-        plainCrc = std::min(plainCrc, bench::seconds([&] { crc = crc32_z(0, data, size); }));
-        oneCrc = std::min(oneCrc, bench::seconds([&] {
-                              ours = bytegrid::computeChecksum(bytegrid::Checksum::Crc32, bytes);
-                          }));
+    for (std::size_t i = 0; i < kDigests; ++i) {
+        weigh(digests[i].name, alone[i]);
     }
-    unsigned long adler = 0;
-    const double plainAdler = bench::seconds([&] { adler = adler32_z(1, data, size); });
-    summed += plainCrc + plainAdler;
-    if (plainCrc > slowest) {
-        slowest = plainCrc;
-        slowestName = "CRC-32";
-    }
-    if (plainAdler > slowest) {
-        slowest = plainAdler;
-        slowestName = "Adler-32";
-    }
-
-    std::optional<bytegrid::ChecksumValues> values;
-    const double all = bench::seconds([&] { values = bytegrid::computeChecksums(bytes); });
+    weigh("CRC-32", plainCrc);
+    weigh("Adler-32", plainAdler);
     char crcText[9];
     std::snprintf(crcText, sizeof crcText, "%08lx", crc);
     if (!values || (*values)[0] != crcText || ours != crcText) {
@@ -131,16 +135,26 @@ int main(int argc, char** argv) {
     std::printf("%-60s %10.0f MiB %10.0f MiB %6.2f %6.2f\n", "checksums: peak memory", peakMiB(),
                 baseMiB + 64, peakMiB() / (baseMiB + 64), 1.0);
 
-    // The histogram on one core, beside the plain C count into one table.
+    // The histogram on one core, beside the plain C count into one table, in turns.
     std::optional<bytegrid::ByteHistogram> histogram;
-    const double ourHistogram = best([&] { histogram = bytegrid::countBytes(bytes); });
     std::uint64_t plainCounts[256] = {};
-    const double plainHistogram = best([&] {
-        std::memset(plainCounts, 0, sizeof plainCounts);
-        for (std::uint64_t i = 0; i < size; ++i) {
-            ++plainCounts[data[i]];
-        }
-    });
+    double ourHistogram = 1e30;
+    double plainHistogram = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        ourHistogram = std::min(ourHistogram,
+                                bench::seconds([&] { histogram = bytegrid::countBytes(bytes); }));
+        // The buffer's address and size in locals, as for the byte operations below: the
+        // counts' stores could otherwise alias the captured ones, read again for every byte.
+        plainHistogram = std::min(plainHistogram, bench::seconds([&] {
+                                      const unsigned char* const bytesAt = data;
+                                      const std::uint64_t length = size;
+                                      std::uint64_t* const counts = plainCounts;
+                                      std::memset(counts, 0, sizeof plainCounts);
+                                      for (std::uint64_t i = 0; i < length; ++i) {
+                                          ++counts[bytesAt[i]];
+                                      }
+                                  }));
+    }
     if (!histogram || !std::equal(histogram->begin(), histogram->end(), plainCounts)) {
         std::fprintf(stderr, "tools_bench: the histogram disagrees with the plain count\n");
         return 1;
