@@ -55,7 +55,15 @@ for attempt in $(seq 10); do
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 "$work/big.bin"
     xdotool key Return
-    for _ in $(seq 6000); do holds_big_open && break; sleep 0.005; done
+    # A Return the name field's late completion list took for itself is pressed again, as in
+    # answer_file_dialog.
+    for tick in $(seq 6000); do
+        holds_big_open && break
+        if [ $((tick % 400)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
+            xdotool key Return
+        fi
+        sleep 0.005
+    done
     # Into the first row of bytes: the button pressed (xdotool's click waits a tenth of a second
     # after it), then whether the Load was still going on without its progress window.
     xdotool mousemove --window "$wid" $(( 60 * WIDTH / 321 )) $(( 20 * HEIGHT / 210 )) mousedown 1

@@ -165,10 +165,19 @@ answer_file_dialog() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 "$path"
     xdotool key Return
-    for _ in $(seq 50); do
+    # On a loaded machine the name field's completion list can open late, over the typed path,
+    # and take the Return for itself, closing only the list: a person presses Return again. So
+    # does this, while the dialog is still shown and has the focus. Fifteen seconds in all, as
+    # the other waits.
+    local tick
+    for tick in $(seq 150); do
         xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
+        if [ $((tick % 20)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
+            xdotool key Return
+        fi
         sleep 0.1
     done
+    [ -n "${artifacts:-}" ] && import -window root "$artifacts/$title-dialog-did-not-close.png" 2>/dev/null
     echo "the $title dialog did not close" >&2
     return 1
 }
