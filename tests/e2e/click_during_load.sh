@@ -49,19 +49,10 @@ for attempt in $(seq 10); do
     wait_for_focus "$wid" || exit 1
     eval "$(xdotool getwindowgeometry --shell "$wid")"
     xdotool key --clearmodifiers alt+l
-    id=$(wait_for_window "Open") || exit 1
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    wait_for_focus "$id" || exit 1
-    xdotool key --clearmodifiers ctrl+a
-    xdotool type --delay 5 "$work/big.bin"
-    xdotool key Return
-    # A Return the name field's late completion list took for itself is pressed again, as in
-    # answer_file_dialog.
+    type_into_file_dialog "Open" "$work/big.bin" || exit 1
     for tick in $(seq 6000); do
         holds_big_open && break
-        if [ $((tick % 400)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
-            xdotool key Return
-        fi
+        [ $((tick % 400)) -eq 0 ] && press_return_again_if_kept
         sleep 0.005
     done
     # Into the first row of bytes: the button pressed (xdotool's click waits a tenth of a second

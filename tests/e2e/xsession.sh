@@ -156,25 +156,35 @@ wait_for_bytes() {
     return 1
 }
 
-# Types a path into the file dialog that has just opened and accepts it.
-answer_file_dialog() {
-    local title=$1 path=$2 id
-    id=$(wait_for_window "$title") || return 1
-    xdotool windowfocus --sync "$id" 2>/dev/null || true
-    wait_for_focus "$id" || return 1
+# Types a path into the file dialog titled title once it has opened, and presses Return; the
+# dialog's window id is left in file_dialog.
+file_dialog=""
+type_into_file_dialog() {
+    local title=$1 path=$2
+    file_dialog=$(wait_for_window "$title") || return 1
+    xdotool windowfocus --sync "$file_dialog" 2>/dev/null || true
+    wait_for_focus "$file_dialog" || return 1
     xdotool key --clearmodifiers ctrl+a
     xdotool type --delay 5 "$path"
     xdotool key Return
-    # On a loaded machine the name field's completion list can open late, over the typed path,
-    # and take the Return for itself, closing only the list: a person presses Return again. So
-    # does this, while the dialog is still shown and has the focus. Fifteen seconds in all, as
-    # the other waits.
-    local tick
+}
+
+# On a loaded machine the name field's completion list can open late, over the typed path, and
+# take the Return for itself, closing only the list: a person presses Return again. So does
+# this, while the dialog still has the focus. For the waits after type_into_file_dialog, every
+# two seconds.
+press_return_again_if_kept() {
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$file_dialog" ] && xdotool key Return
+}
+
+# Types a path into the file dialog that has just opened and accepts it, waiting fifteen
+# seconds, as the other waits, for it to close.
+answer_file_dialog() {
+    local title=$1 path=$2 tick
+    type_into_file_dialog "$title" "$path" || return 1
     for tick in $(seq 150); do
         xdotool search --onlyvisible --name "^${title}\$" >/dev/null 2>&1 || return 0
-        if [ $((tick % 20)) -eq 0 ] && [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then
-            xdotool key Return
-        fi
+        [ $((tick % 20)) -eq 0 ] && press_return_again_if_kept
         sleep 0.1
     done
     [ -n "${artifacts:-}" ] && import -window root "$artifacts/$title-dialog-did-not-close.png" 2>/dev/null
